@@ -13,6 +13,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "component/TimelineFixture.h"
 #include "edit/Scene.h"
@@ -620,6 +622,57 @@ TEST_F(BarMenuTest, TheEtcMenuTranslatesItsLabelsButNotItsFoldersOrTheVersionTex
             << System::wideToUtf8(boxes[0].request.text);
         translate.language = L"";
         translate.applyLanguage();
+    });
+}
+
+// Each data folder entry opens the folder of its own path variable, also one that does not exist: the shell
+// is handed the path unchanged.
+TEST_F(BarMenuTest, EachDataFolderEntryOpensItsOwnFolder) {
+    run([this](Component::EditComponent&) {
+        const std::pair<const wchar_t*, const wchar_t*> folders[] = {
+            {L"アプリケーションデータフォルダ", L"%AppData%\\"},
+            {L"スクリプトフォルダ", L"%Script%\\"},
+            {L"プラグインフォルダ", L"%Plugin%\\"},
+            {L"図形ファイルフォルダ", L"%Figure%\\"},
+            {L"遷移画像ファイルフォルダ", L"%Transition%\\"},
+            {L"エイリアスファイルフォルダ", L"%Alias%\\"},
+            {L"オブジェクトプリセットフォルダ", L"%Preset%\\"},
+            {L"初期値・プリセットフォルダ", L"%Default%\\"},
+            {L"バックアップファイルフォルダ", L"%Backup%\\"},
+            {L"ログファイルフォルダ", L"%Log%\\"},
+            {L"言語ファイルフォルダ", L"%Language%\\"},
+        };
+        std::filesystem::remove_all(System::FileName::expanded(L"%Figure%"));
+        std::vector<std::wstring> expected;
+        for (const auto& [label, variable] : folders) {
+            expected.push_back(L"file://" + System::FileName::expanded(variable));
+            choose(std::wstring(L"アプリケーションデータ/") + label, kEtc);
+        }
+        EXPECT_EQ(std::set<std::wstring>(expected.begin(), expected.end()).size(), expected.size());
+        EXPECT_EQ(Ui::Testing::takeOpenedUrls(), expected);
+        EXPECT_TRUE(Ui::isWindow(mainWindow));
+    });
+}
+
+// With no package installed the list still opens, with its hint line and no rows.
+TEST_F(BarMenuTest, ThePackageListWithoutPackagesShowsItsHintAndNoRows) {
+    run([this](Component::EditComponent&) {
+        std::vector<std::wstring> labels;
+        int rows = -1;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                if (Ui::kindOf(control) == Ui::ControlKind::Label) labels.push_back(Ui::controlText(control));
+                if (Ui::kindOf(control) == Ui::ControlKind::ListView) rows = Ui::listRowCount(control);
+            }
+            Ui::Testing::closeDialog(dialog);
+        });
+        Ui::Testing::takeDialogs();
+        choose(L"パッケージ情報", kEtc);
+        EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"パッケージ情報"});
+        EXPECT_EQ(rows, 0);
+        EXPECT_NE(std::find(labels.begin(), labels.end(),
+                            L"パッケージ項目の右クリックメニューからアンインストールが出来ます"),
+                  labels.end());
     });
 }
 

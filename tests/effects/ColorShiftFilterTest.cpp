@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "DrawingFixture.h"
 #include "effect/OutputView.h"
 #include "effects/ColorShiftFilter.h"
 #include "effects/FilterFixture.h"
@@ -240,6 +241,36 @@ TEST(ColorShiftFilterTest, AnEmptyImagePassesThrough) {
         section.view.values[Effect::OutputView::kCenterX] = 3;
         FilterTest::expectEmptyImagePassesThrough(*filter, section);
         EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
+    }
+}
+
+// 色ずれ on an object of a scene, drawn by the render service: 角度 90 and ずれ幅 5 grow the image by 5 on the
+// left and right only, and the object's unshifted pixels stay where they were.
+class ColorShiftFilterScene : public DrawTest::Drawing {};
+
+TEST_F(ColorShiftFilterScene, TheShiftedObjectGrowsSidewaysAboutItsPlace) {
+    const Image object = DrawTest::checker(8, 8);
+    struct Case {
+        double width, angle, strength;
+        int kind;
+        float dx, dy;
+        int ex, ey;
+    };
+    for (const Case c : {Case{5, 90, 100, 0, -5, 0, 5, 0}, Case{2, 0, 60, 5, 0, 2, 0, 2}}) {
+        SCOPED_TRACE(std::to_string(c.kind));
+        TearDown();
+        SetUp();
+        auto shift = std::dynamic_pointer_cast<ColorShiftFilter>(make(ColorShiftFilter::registryName));
+        ASSERT_TRUE(shift);
+        shift->width.setValue(c.width, 0);
+        shift->angle.setValue(c.angle, 0);
+        shift->strength.setValue(c.strength, 0);
+        shift->type.value = c.kind;
+        addObject(0, object, L"標準描画", {shift});
+        const Image shifted = reference(object, c.kind, c.dx, c.dy, c.ex, c.ey, float(c.strength) / 100);
+        // The 8 × 8 object lies at (28, 14) - (36, 22) of the 64 × 36 frame.
+        EXPECT_TRUE(imagesMatch(renderFrame(), DrawTest::placedOver(backgroundImage(), shifted, 28 - c.ex, 14 - c.ey),
+                                Tolerance::absolute(8.0f / 1024, 4.0f / 1024)));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingFixture.h"
 #include "effect/OutputView.h"
 #include "effects/FilterFixture.h"
 #include "effects/FixedMovement.h"
@@ -275,6 +276,40 @@ TEST(LightFilterTest, AnEmptyImagePassesThrough) {
         section.view.values[Effect::OutputView::kCenterX] = 3;
         FilterTest::expectEmptyImagePassesThrough(*filter, section);
         EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
+    }
+}
+
+// ライト on an object of a scene, drawn by the render service: the object stays where it was and its
+// outer light shows round it (the image grown by 拡散 on every side); inside only, the image keeps its size.
+class LightFilterScene : public DrawTest::Drawing {};
+
+TEST_F(LightFilterScene, TheObjectStaysInTheMiddleOfItsLight) {
+    const Image object = DrawTest::checker(8, 8);
+    struct Case {
+        const char* name;
+        Params p;
+        int left, top;
+    };
+    const Case cases[] = {
+        {"outside only", {100, 2, 100, false, 0xff0000}, 26, 12},
+        {"inside only", {100, 2, -100, false, 0x00ff00}, 28, 14},
+        {"back light on both sides", {150, 1, 0, true, 0x4080ff}, 27, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto light = std::dynamic_pointer_cast<LightFilter>(make(LightFilter::registryName));
+        ASSERT_TRUE(light);
+        light->strength.setValue(c.p.strength, 0);
+        light->spread.setValue(c.p.spread, 0);
+        light->ratio.setValue(c.p.ratio, 0);
+        light->backLight.value = c.p.back ? 1 : 0;
+        light->color.setRgb(c.p.rgb);
+        addObject(0, object, L"標準描画", {light});
+        const Image lit = reference(object, c.p);
+        EXPECT_TRUE(imagesMatch(renderFrame(), DrawTest::placedOver(backgroundImage(), lit, c.left, c.top),
+                                GpuTest::kHalfRelative));
     }
 }
 

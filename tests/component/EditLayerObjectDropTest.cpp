@@ -721,7 +721,12 @@ TEST_F(LaneDropTest, TheDragMarksTheFrameAndTipsBelowThePointerUntilItLeaves) {
         const std::vector<std::wstring> media = urls({video()});
         EXPECT_TRUE(Testing::dragEnter(mainWindow, media, windowX(30), windowY(1)).copy);
         EXPECT_TRUE(lane->overlayActive);
-        int x = windowX(30), y = windowY(1);
+        EXPECT_EQ(lane->overlayDropFrame, 30);
+        // The marker follows the pointer, and the tip with it.
+        EXPECT_TRUE(Testing::dragMove(mainWindow, media, windowX(70), windowY(3)).copy);
+        EXPECT_TRUE(lane->overlayActive);
+        EXPECT_EQ(lane->overlayDropFrame, 70);
+        int x = windowX(70), y = windowY(3);
         ASSERT_TRUE(Platform::Ui::clientToScreen(mainWindow, x, y));
         const Platform::Ui::Rect tip = Platform::Ui::toolTipWindowRect();
         EXPECT_EQ(tip.x, x);

@@ -671,6 +671,49 @@ TEST_F(LaneDropTest, WithSnappingADropNearTheCursorStartsAtTheCursorFrame) {
     }
 }
 
+// A drop snaps as the context menu does, not as a drag: a selected object's points attract it too, and so
+// does the tempo grid. The marker drawn while dragging stands where the object then starts.
+TEST_F(LaneDropTest, ADropSnapsToSelectedObjectsAndTheGridWhereItsMarkerStood) {
+    struct Case {
+        const char* name;
+        bool select, grid;
+        int laneX;
+        std::int32_t start;
+    };
+    // The object on layer 8 covers 300 to 380, so its end + 1 is frame 381; at 30 fps and 120 BPM a beat
+    // line falls every 15 frames (375, 390). The reach is 9 frames at one pixel per frame.
+    const std::vector<Case> cases = {
+        {"selected object's end", true, false, 386, 381},
+        {"unselected object's end", false, false, 386, 381},
+        {"beat line", false, true, 392, 390},
+        {"beat line nearer than the end", true, true, 376, 375},
+        {"just out of reach", true, false, 390, 390},
+    };
+    for (const Case& c : cases) {
+        run([&, this] {
+            edit->options().layerObjectMoveSnap = 1;
+            scene().videoRate = 30;
+            scene().videoScale = 1;
+            scene().tempoBpm = 120.0f;
+            scene().tempoBeat = 4;
+            timeline->tempoGrid = c.grid ? 1 : 0;
+            const auto object = Edit::EditCommand::createObject(L"図形", 8, 300);
+            ASSERT_TRUE(object) << c.name;
+            ASSERT_EQ(object->end, 380) << c.name;
+            if (c.select) {
+                edit->selectObject(object, false);
+            }
+            const std::vector<std::wstring> list = urls({video()});
+            ASSERT_TRUE(Testing::dragEnter(mainWindow, list, windowX(c.laneX), windowY(2)).copy) << c.name;
+            EXPECT_TRUE(lane->overlayActive && lane->overlayIsDrop) << c.name;
+            EXPECT_EQ(lane->overlayDropFrame, c.start) << c.name;
+            EXPECT_TRUE(Testing::dragDrop(mainWindow, list, windowX(c.laneX), windowY(2)).accepted) << c.name;
+            ASSERT_EQ(objectsOn(2).size(), 1u) << c.name;
+            EXPECT_EQ(objectsOn(2)[0]->start, c.start) << c.name;
+        });
+    }
+}
+
 // A media drag draws the marker and puts the tip below the pointer, clear of its shape; a handled type
 // shows its tip without a marker; leaving takes both away.
 TEST_F(LaneDropTest, TheDragMarksTheFrameAndTipsBelowThePointerUntilItLeaves) {
@@ -678,7 +721,12 @@ TEST_F(LaneDropTest, TheDragMarksTheFrameAndTipsBelowThePointerUntilItLeaves) {
         const std::vector<std::wstring> media = urls({video()});
         EXPECT_TRUE(Testing::dragEnter(mainWindow, media, windowX(30), windowY(1)).copy);
         EXPECT_TRUE(lane->overlayActive);
-        int x = windowX(30), y = windowY(1);
+        EXPECT_EQ(lane->overlayDropFrame, 30);
+        // The marker follows the pointer, and the tip with it.
+        EXPECT_TRUE(Testing::dragMove(mainWindow, media, windowX(70), windowY(3)).copy);
+        EXPECT_TRUE(lane->overlayActive);
+        EXPECT_EQ(lane->overlayDropFrame, 70);
+        int x = windowX(70), y = windowY(3);
         ASSERT_TRUE(Platform::Ui::clientToScreen(mainWindow, x, y));
         const Platform::Ui::Rect tip = Platform::Ui::toolTipWindowRect();
         EXPECT_EQ(tip.x, x);

@@ -30,6 +30,7 @@
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/DropTarget.h"
+#include "window/ToolTips.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -107,21 +108,31 @@ TEST_F(CommonFileDropTest, TheHandlersAreReadersOfTheirExtensionsAndRefuseNullEn
     }
 }
 
+// Dragged from the desktop: the drag is offered a copy under the handler's name, with no frame marker, and
+// the drop reaches the handler at the layer and frame under the pointer.
 TEST_F(CommonFileDropTest, AFileDroppedOnTheLaneReachesTheHandlerAtTheDropPositionInOneUndoStep) {
     Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
     ASSERT_NE(timeline, nullptr);
     Component::EditLayerObjectControl* lane = timeline->getLane();
     ASSERT_NE(lane, nullptr);
+    const Platform::Ui::WindowHandle mainWindow = Window::WindowService::mainWindowHandle();
+    ASSERT_NE(mainWindow, 0u);
     const std::wstring path = file("clip.fxd");
     // A point inside the lane: the drop's own layer and frame are what the handler must see.
     const int x = lane->xOfFrame(40) + 1;
     int y = 0;
     while (y < 4000 && lane->layerAtY(y) < 2) ++y;
+    y += 2;
     const std::int32_t layer = lane->layerAtY(y);
+    ASSERT_EQ(layer, 2);
     const std::int32_t frame = lane->snapFrame(lane->frameAtX(x));
-    Window::DropTarget::DropData data;
-    data.files = {path};
-    ASSERT_TRUE(lane->procDrop(x, y, &data));
+    const std::vector<std::wstring> urls = {L"file://" + path};
+    const int windowX = lane->controlRect.left + x, windowY = lane->controlRect.top + y;
+    EXPECT_TRUE(Platform::Ui::Testing::dragEnter(mainWindow, urls, windowX, windowY).copy);
+    EXPECT_TRUE(Window::ToolTips::isVisible());
+    EXPECT_EQ(Window::ToolTips::text(), L"Fixture drop");
+    EXPECT_FALSE(lane->overlayActive) << "a handled type draws no frame marker";
+    EXPECT_TRUE(Platform::Ui::Testing::dragDrop(mainWindow, urls, windowX, windowY).accepted);
     EXPECT_EQ(drops(0), 1);
     const auto made = madeAt(layer, frame);
     ASSERT_NE(made, nullptr) << "layer " << layer << " frame " << frame;

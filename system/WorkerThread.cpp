@@ -41,7 +41,9 @@ private:
 
 WorkerThread::WorkerThread(const char* name) : name_(name ? name : "") {
     // Started only now, once every member exists.
-    thread_ = std::thread(&WorkerThread::threadMain, this);
+    // At the program's normal priority, not its maker's (the main thread's "MainThreadPriority"): its own
+    // key then changes it.
+    thread_ = Platform::Os::startThreadAtNormalPriority([this] { threadMain(); });
 }
 
 WorkerThread::~WorkerThread() {
@@ -193,8 +195,8 @@ void WorkerThread::threadMain() {
         }
     } ended{ended_};
     Platform::Os::setCurrentThreadName(name_);
-    // The thread took over its creator's priority (the main thread's "MainThreadPriority"); a worker starts
-    // at the program's normal one, which its own key then changes. Without the right to rise it stays.
+    // Started at the program's normal priority; should it have taken over another, it goes back where it
+    // has the right to.
     Platform::Os::resetCurrentThreadPriority();
     System::Process::SetThreadPriority("WorkerThreadPriority");
     while (running()) {

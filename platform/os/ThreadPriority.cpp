@@ -5,7 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <system_error>
+
+#include "platform/os/ThreadName.h"
 
 namespace Platform::Os {
 
@@ -23,6 +31,45 @@ const int startNice = [] {
     const int nice = ::getpriority(PRIO_PROCESS, 0);
     return errno == 0 ? nice : 0;
 }();
+
+// The helper that starts threads at the normal priority: made by the main thread before it first changes
+// its own priority, so that it keeps the one the program started with. Never destroyed: it waits for
+// requests until the process ends.
+struct Launcher {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::packaged_task<std::thread()>> requests;
+};
+std::atomic<Launcher*> launcher{nullptr};
+
+void runLauncher(Launcher* self) {
+    setCurrentThreadName("ThreadLauncher");
+    for (;;) {
+        std::unique_lock lock(self->mutex);
+        self->wake.wait(lock, [self] { return !self->requests.empty(); });
+        std::packaged_task<std::thread()> request = std::move(self->requests.front());
+        self->requests.pop_front();
+        lock.unlock();
+        request();
+    }
+}
+
+void ensureLauncher() {
+    static std::mutex once;
+    std::lock_guard lock(once);
+    if (launcher.load(std::memory_order_acquire)) return;
+    auto* made = new Launcher;
+    try {
+        std::thread(runLauncher, made).detach();
+    } catch (const std::system_error&) {
+        // Without it threads are made directly and take over their maker's priority.
+        delete made;
+        return;
+    }
+    launcher.store(made, std::memory_order_release);
+}
+
+bool isMainThread() { return currentThreadId() == static_cast<id_t>(::getpid()); }
 
 }  // namespace
 
@@ -54,6 +101,8 @@ bool setCurrentThreadPriority(int priority) {
         errno = EINVAL;
         return false;
     }
+    // Threads made later by the main thread would take over its new priority.
+    if (isMainThread()) ensureLauncher();
     // On Linux a thread is a task of its own: PRIO_PROCESS with its id changes this thread only.
     return ::setpriority(PRIO_PROCESS, currentThreadId(), *nice) == 0;
 }
@@ -68,6 +117,20 @@ bool resetCurrentThreadPriority() {
 int currentThreadNice() {
     errno = 0;
     return ::getpriority(PRIO_PROCESS, currentThreadId());
+}
+
+std::thread startThreadAtNormalPriority(std::function<void()> body) {
+    Launcher* helper = launcher.load(std::memory_order_acquire);
+    if (!helper || currentThreadNice() == startNice) return std::thread(std::move(body));
+    // The caller waits for its thread, so the request may refer to the body.
+    std::packaged_task<std::thread()> request([&body] { return std::thread(std::move(body)); });
+    std::future<std::thread> made = request.get_future();
+    {
+        std::lock_guard lock(helper->mutex);
+        helper->requests.push_back(std::move(request));
+    }
+    helper->wake.notify_one();
+    return made.get();
 }
 
 }  // namespace Platform::Os

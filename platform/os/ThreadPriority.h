@@ -11,7 +11,9 @@
 // normal priority whatever their creator's: a thread that must not follow its creator's priority puts
 // itself back at the program's normal one first.
 
+#include <functional>
 #include <optional>
+#include <thread>
 
 namespace Platform::Os {
 
@@ -28,5 +30,11 @@ bool resetCurrentThreadPriority();
 int normalNice();
 // The calling thread's nice value.
 int currentThreadNice();
+
+// Starts a thread at the program's normal priority, whatever the calling thread's is. Putting a thread back
+// up needs the right to raise priorities, which an ordinary user lacks; so once the main thread changes
+// its own priority (its first change starts a helper thread that stays at normal priority), threads
+// started from a thread of another priority are made by that helper. Throws what std::thread throws.
+std::thread startThreadAtNormalPriority(std::function<void()> body);
 
 }  // namespace Platform::Os

@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "InstallFolder.h"
+#include "platform/os/Restart.h"
 #include "platform/os/ThreadPriority.h"
 #include "support/LogCapture.h"
 #include "system/Process.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/WorkerThread.h"
 
 namespace {
 
@@ -89,6 +97,68 @@ TEST_F(ProcessTest, AWorkerValueThatIsNoNumberIsLoggedByEachWorker) {
         EXPECT_NE(error.message.find("ini file parameter invalid format(int)."), std::string::npos) << error.message;
         EXPECT_NE(error.message.find("key=WorkerThreadPriority"), std::string::npos) << error.message;
     }
+}
+
+// Gives up the calling thread's right to raise priorities (threads it makes later have none either): the
+// test then runs as an ordinary user would, whoever runs it.
+bool dropRightToRaisePriorities() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    const unsigned bit = 1u << (CAP_SYS_NICE % 32);
+    data[CAP_SYS_NICE / 32].effective &= ~bit;
+    data[CAP_SYS_NICE / 32].permitted &= ~bit;
+    data[CAP_SYS_NICE / 32].inheritable &= ~bit;
+    if (::syscall(SYS_capset, &header, data) != 0) return false;
+    // The resource limit may still allow raising a little; a check shows whether the right is gone.
+    bool refused = false;
+    std::thread([&] {
+        refused = Platform::Os::setCurrentThreadPriority(-1) && !Platform::Os::resetCurrentThreadPriority();
+    }).join();
+    return refused;
+}
+
+// A user without the right to raise priorities who lowers the main thread still gets workers at normal
+// priority: a worker is not made at the main thread's lowered one, which it could not leave. The check
+// runs in a copy of this test program that gives up the rights first.
+TEST_F(ProcessTest, WorkersStartAtNormalPriorityBelowALoweredMainThread) {
+    constexpr const char* kChild = "MOBRIX_UNPRIVILEGED_WORKER_CHILD";
+    if (std::getenv(kChild)) {
+        start("MainThreadPriority=-2\n");
+        if (!dropRightToRaisePriorities()) std::_Exit(3);
+        const int normal = Platform::Os::normalNice();
+        // The entry function's call, on the process's main thread.
+        System::Process::SetThreadPriority("MainThreadPriority");
+        EXPECT_EQ(Platform::Os::currentThreadNice(), std::min(normal + 10, 19));
+        std::promise<int> workerNice;
+        {
+            Worker::WorkerThread worker("PriorityProbe");
+            worker.post(0, [&] { workerNice.set_value(Platform::Os::currentThreadNice()); });
+            EXPECT_EQ(workerNice.get_future().get(), normal);
+            worker.stop();
+        }
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    if (Platform::Os::normalNice() > 19 - 10) GTEST_SKIP() << "already niced too far to tell the levels apart";
+    const std::string path = Platform::Os::executablePath();
+    ASSERT_FALSE(path.empty());
+    const std::string filter = "--gtest_filter=ProcessTest.WorkersStartAtNormalPriorityBelowALoweredMainThread";
+    std::vector<std::string> environment = {std::string(kChild) + "=1"};
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execve(path.c_str(), argv, envp.data());
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the worker was not at the program's normal priority";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/ThreadTimer.h"
@@ -35,6 +36,23 @@ TEST_F(TimerTest, TicksWhileTheLoopRuns) {
     EXPECT_EQ(Platform::Ui::runMessageLoop(), 0);
     EXPECT_EQ(ticks, 3);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(55));
+}
+
+// While the main thread is busy the timer does not fire, and the periods it missed meanwhile do not come
+// as a burst afterwards: the tick after the busy one waits its interval again.
+TEST_F(TimerTest, PeriodsMissedWhileBusyDoNotQueueUp) {
+    System::Timer timer;
+    std::vector<Clock::time_point> ticks;
+    timer.set(30, [&] {
+        ticks.push_back(Clock::now());
+        if (ticks.size() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (ticks.size() == 3) Platform::Ui::postQuitMessage(0);
+    });
+    EXPECT_EQ(Platform::Ui::runMessageLoop(), 0);
+    ASSERT_EQ(ticks.size(), 3u);
+    // Ten periods passed during the busy tick; a queue of them would fire back to back.
+    EXPECT_GE(ticks[2] - ticks[1], std::chrono::milliseconds(20));
+    EXPECT_GE(ticks[1] - ticks[0], std::chrono::milliseconds(300));
 }
 
 TEST_F(TimerTest, SettingAgainKeepsTheIdAndOnlyTheNewCallbackRuns) {

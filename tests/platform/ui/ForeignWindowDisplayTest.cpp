@@ -1,6 +1,6 @@
 // A plug-in's own X window embedded in one of ours and handed back: it must never show up on the desktop as
-// a window of its own while it goes back to the root. Needs an X display (the virtual display run of this
-// test, see CMakeLists.txt); elsewhere nothing can be embedded and the test is skipped.
+// a window of its own while it goes back to the root. Needs an X display: it runs only on a virtual one
+// (see CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -65,7 +65,7 @@ void settle(const Connection& plugin) {
 
 TEST(ForeignWindowTest, AWindowHandedBackWhileShownStaysHiddenOnTheDesktop) {
     ensureApplication();
-    if (!ForeignWindow::supported()) GTEST_SKIP() << "no X display: nothing can be embedded";
+    ASSERT_TRUE(ForeignWindow::supported()) << "no X display: nothing can be embedded";
     // The plug-in's side: its own connection and window, as a plug-in makes them.
     Connection plugin;
     ASSERT_EQ(xcb_connection_has_error(plugin.c), 0);

@@ -79,8 +79,9 @@ TEST(ForeignWindowTest, AWindowHandedBackWhileShownStaysHiddenOnTheDesktop) {
     xcb_change_window_attributes(watcher.c, window, XCB_CW_EVENT_MASK, &mask);
     watcher.sync();
 
-    const WindowHandle host = createWindow(WindowOptions{}, [](WindowHandle w, Message m, std::uintptr_t wp,
-                                                                std::intptr_t lp) { return defaultWindowProc(w, m, wp, lp); });
+    const WindowHandle host = createWindow(
+        WindowOptions{},
+        [](WindowHandle w, Message m, std::uintptr_t wp, std::intptr_t lp) { return defaultWindowProc(w, m, wp, lp); });
     ASSERT_NE(host, 0u);
     showWindow(host, ShowCommand::Show);
     auto foreign = std::make_unique<ForeignWindow>();

@@ -74,9 +74,11 @@ bool ForeignWindow::attach(WindowHandle host, std::uintptr_t nativeId) {
 
 void ForeignWindow::detach() {
     if (state_->window) {
-        // Back to the root: the window is the plug-in's, so it is not destroyed here.
-        state_->window->setParent(nullptr);
+        // Back to the root, hidden first: reparenting a shown window would map it on the desktop, where
+        // it would flash up as a stray window of its own. The window is the plug-in's, so it is not
+        // destroyed here.
         state_->window->hide();
+        state_->window->setParent(nullptr);
     }
     if (state_->container) {
         state_->container->hide();

@@ -66,6 +66,7 @@
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
+#include "window/WindowFloating.h"
 #include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
 
@@ -405,6 +406,11 @@ TEST_F(CommonPluginHostTest, TheRegistrationErrorBoxCountsCharactersNotBytes) {
 }
 
 TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePluginsSettings) {
+    // The settings get the main window as their dialog's parent: its id, as the window system would give.
+    struct NativeIds {
+        NativeIds() { Platform::Ui::Testing::nativeIdsWithoutWindowSystem(true); }
+        ~NativeIds() { Platform::Ui::Testing::nativeIdsWithoutWindowSystem(false); }
+    } nativeIds;
     install("fixture_common.mbx2");
     start();
     Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
@@ -428,9 +434,12 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
     EXPECT_FALSE(panel->isHidden());
     EXPECT_TRUE(barEntry({L"表示", L"Fixture panel"})->checked);
     // A right click on the shown panel opens its window menu, which ends with the plug-in's settings after
-    // a separator; they run its callback with the plug-in's own module instance.
+    // a separator; they run its callback with the main window and the plug-in's own module instance.
     EXPECT_EQ(rightClickPanel(L"Fixture panel"), (std::vector<std::wstring>{L"ウィンドウ配置", L"-", L"設定"}));
     EXPECT_EQ(counter("config"), 1);
+    const WINDOW_HANDLE mainWindow = Platform::Ui::ForeignWindow::nativeId(windows->mainWindow);
+    ASSERT_NE(mainWindow, WINDOW_HANDLE{0});
+    EXPECT_EQ(control<WINDOW_HANDLE (*)()>("fixture_config_window")(), mainWindow);
     EXPECT_EQ(control<MODULE_INSTANCE (*)()>("fixture_config_module")(), service->plugins().front()->library.handle());
     EXPECT_NE(service->plugins().front()->library.handle(), nullptr);
     stop();  // the panel goes before the plug-in
@@ -635,6 +644,10 @@ TEST_F(CommonPluginHostTest, RebuildingOneOfTwoPanelsOfTheSameNameRebuildsThatOn
 }
 
 TEST_F(CommonPluginHostTest, AFloatingPanelOffersThePluginsSettingsInItsTitleBarsPopup) {
+    struct NativeIds {
+        NativeIds() { Platform::Ui::Testing::nativeIdsWithoutWindowSystem(true); }
+        ~NativeIds() { Platform::Ui::Testing::nativeIdsWithoutWindowSystem(false); }
+    } nativeIds;
     install("fixture_common.mbx2");
     start();
     Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
@@ -664,6 +677,11 @@ TEST_F(CommonPluginHostTest, AFloatingPanelOffersThePluginsSettingsInItsTitleBar
     icon.clickCallback(icon);
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"ウィンドウを統合", L"-", L"設定"}));
     EXPECT_EQ(counter("config"), 1);
+    // Floating or not, the settings' parent is the main window, never the panel's own window.
+    const WINDOW_HANDLE mainWindow = Platform::Ui::ForeignWindow::nativeId(windows->mainWindow);
+    ASSERT_NE(mainWindow, WINDOW_HANDLE{0});
+    EXPECT_NE(Platform::Ui::ForeignWindow::nativeId(panel->floatingWindow()->window()), mainWindow);
+    EXPECT_EQ(control<WINDOW_HANDLE (*)()>("fixture_config_window")(), mainWindow);
 
     // The panel's own menu leaves them to the window while it floats.
     Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {

@@ -2,7 +2,8 @@
 // program's own noise textures (their values as generated): each type, Type4 as smooth far into its change
 // as at its start, negative positions tiling, the strength's fade beyond 100 and the early exits,
 // 明るさと乗算 keeping the alpha, a seed giving one pattern and 周期 0 giving one value; and frames of a
-// scene the program renders, in which the pattern moves with the time since the object's own start.
+// scene the program renders, in which the pattern moves with the time since the object's own start and a
+// filter object lays it over the whole frame.
 
 #include <gtest/gtest.h>
 
@@ -87,13 +88,13 @@ double sampleShuffled(double x, double y) {
 
 float sat(float v) { return std::fmin(1.0f, std::fmax(0.0f, v)); }
 
-// The alpha factor of pixel (x, y) of an 8 × 8 image at 30 frames per second.
-float alphaAt(const Settings& s, int x, int y) {
+// The alpha factor of pixel (x, y) of a width × height image (8 × 8 unless told) at 30 frames per second.
+float alphaAt(const Settings& s, int x, int y, int width = 8, int height = 8) {
     const float level = float(s.strength * 0.01), limit = float(s.threshold * 0.01), ratio = 1 / (1 - limit);
     const double t = s.frame / 30.0;
     const auto u = NoiseFilter::seedOffsets(s.seed);
-    const float ox = float(s.speedX * t * 30 + u[0] * 256.0 - 8 * s.cycleX * 0.5);
-    const float oy = float(s.speedY * t * 30 + u[1] * 256.0 - 8 * s.cycleY * 0.5);
+    const float ox = float(s.speedX * t * 30 + u[0] * 256.0 - width * s.cycleX * 0.5);
+    const float oy = float(s.speedY * t * 30 + u[1] * 256.0 - height * s.cycleY * 0.5);
     const float accelerate = float(s.change * t * 3);
     const float px = float(x) * float(s.cycleX) + ox, py = float(y) * float(s.cycleY) + oy;
     float n = 0;
@@ -327,6 +328,39 @@ TEST_F(NoiseFilterFrame, ThePatternMovesWithTheTimeSinceTheObjectsStart) {
         const Image expected = DrawTest::placedOver(
             backgroundImage(), reference({.speedX = 10, .change = 5, .seed = 7, .frame = frame - 20}), 28, 14);
         EXPECT_TRUE(ShaderTest::imagesMatch(renderFrame(frame), expected, ShaderTest::kHalfAbsolute));
+    }
+}
+
+// A filter object applies the noise to the whole 64 × 36 frame below it, centred on the frame (its width
+// along x, its height along y). 明るさと乗算 darkens the frame and keeps it opaque; アルファ値と乗算 makes
+// the frame itself partly transparent.
+TEST_F(NoiseFilterFrame, AFilterObjectCoversTheWholeFrameCentredOnIt) {
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        scene().clear();
+        const Settings settings = {
+            .speedY = 4, .change = 2, .cycleX = 0.75, .cycleY = 1.5, .seed = 3, .mode = mode, .type = 5, .frame = 9};
+        addObject(0, DrawTest::uniform(kWidth, kHeight, {1, 1, 1, 1}));
+        auto owner = scene().createEmptyObject(1, 0, 99);
+        owner->effects.push_back(make(L"フィルタオブジェクト"));
+        owner->effects.push_back(make(L"ノイズ"));
+        auto* filter = dynamic_cast<NoiseFilter*>(owner->effects.back().get());
+        ASSERT_NE(filter, nullptr);
+        filter->speedY.setValue(settings.speedY, 0);
+        filter->changeSpeed.setValue(settings.change, 0);
+        filter->cycleX.setValue(settings.cycleX, 0);
+        filter->cycleY.setValue(settings.cycleY, 0);
+        filter->seed.value = settings.seed;
+        filter->blendMode.value = settings.mode;
+        filter->noiseType.value = settings.type;
+        refreshLanes();
+        Image expected(kWidth, kHeight);
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                const float a = alphaAt(settings, int(x), int(y), int(kWidth), int(kHeight));
+                expected.set(x, y, a, a, a, mode == 1 ? 1 : a);
+            }
+        EXPECT_TRUE(ShaderTest::imagesMatch(renderFrame(settings.frame), expected, ShaderTest::kHalfAbsolute));
     }
 }
 

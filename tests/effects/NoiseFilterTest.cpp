@@ -32,6 +32,7 @@ struct Settings {
     std::int32_t first = 0;          // the object's first frame in the scene
     const wchar_t* moved = nullptr;  // a row that a track-bar script moves to `movedTo`
     double movedTo = 0;
+    double rate = 30;  // the scene's frames per second
 };
 
 const std::vector<float>& noise() {
@@ -88,10 +89,10 @@ double sampleShuffled(double x, double y) {
 
 float sat(float v) { return std::fmin(1.0f, std::fmax(0.0f, v)); }
 
-// The alpha factor of pixel (x, y) of a width × height image (8 × 8 unless told) at 30 frames per second.
+// The alpha factor of pixel (x, y) of a width × height image (8 × 8 unless told).
 float alphaAt(const Settings& s, int x, int y, int width = 8, int height = 8) {
     const float level = float(s.strength * 0.01), limit = float(s.threshold * 0.01), ratio = 1 / (1 - limit);
-    const double t = s.frame / 30.0;
+    const double t = s.frame / s.rate;
     const auto u = NoiseFilter::seedOffsets(s.seed);
     const float ox = float(s.speedX * t * 30 + u[0] * 256.0 - width * s.cycleX * 0.5);
     const float oy = float(s.speedY * t * 30 + u[1] * 256.0 - height * s.cycleY * 0.5);
@@ -333,13 +334,22 @@ TEST_F(NoiseFilterFrame, ThePatternMovesWithTheTimeSinceTheObjectsStart) {
 
 // A filter object applies the noise to the whole 64 × 36 frame below it, centred on the frame (its width
 // along x, its height along y). 明るさと乗算 darkens the frame and keeps it opaque; アルファ値と乗算 makes
-// the frame itself partly transparent.
+// the frame itself partly transparent. The scene runs at 24 frames per second.
 TEST_F(NoiseFilterFrame, AFilterObjectCoversTheWholeFrameCentredOnIt) {
+    scene().videoRate = 24;
+    scene().videoScale = 1;
     for (const int mode : {1, 0}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         scene().clear();
-        const Settings settings = {
-            .speedY = 4, .change = 2, .cycleX = 0.75, .cycleY = 1.5, .seed = 3, .mode = mode, .type = 5, .frame = 9};
+        const Settings settings = {.speedY = 4,
+                                   .change = 2,
+                                   .cycleX = 0.75,
+                                   .cycleY = 1.5,
+                                   .seed = 3,
+                                   .mode = mode,
+                                   .type = 5,
+                                   .frame = 9,
+                                   .rate = 24};
         addObject(0, DrawTest::uniform(kWidth, kHeight, {1, 1, 1, 1}));
         auto owner = scene().createEmptyObject(1, 0, 99);
         owner->effects.push_back(make(L"フィルタオブジェクト"));

@@ -135,15 +135,14 @@ float alphaAt(const Settings& s, int x, int y, int width = 8, int height = 8) {
 const Image kWhite = ShaderTest::filledImage(8, 8, {1, 1, 1, 1});
 const Image kOrange = ShaderTest::filledImage(8, 8, {0.5f, 0.25f, 0, 0.5f});
 
-Image reference(const Settings& s) {
+// The 8 × 8 source with its colour, and with アルファ値と乗算 its alpha too, multiplied by the noise.
+Image reference(const Settings& s, const Image& source = kWhite) {
     Image out(8, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const float a = alphaAt(s, x, y);
-            if (s.mode == 1)
-                out.set(std::uint32_t(x), std::uint32_t(y), a, a, a, 1);
-            else
-                out.set(std::uint32_t(x), std::uint32_t(y), a, a, a, a);
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            const float a = alphaAt(s, int(x), int(y));
+            const float* p = source.at(x, y);
+            out.set(x, y, p[0] * a, p[1] * a, p[2] * a, s.mode == 1 ? p[3] : p[3] * a);
         }
     return out;
 }
@@ -186,6 +185,7 @@ TEST(NoiseFilterTest, EachTypeMatchesTheNoiseOfTheTextures) {
     struct Case {
         const char* name;
         Settings settings;
+        const Image* source = &kWhite;
     };
     const std::vector<Case> cases = {
         {"Type1", {.type = 0}},
@@ -216,10 +216,13 @@ TEST(NoiseFilterTest, EachTypeMatchesTheNoiseOfTheTextures) {
         {"another seed", {.seed = 7, .type = 0}},
         {"a finer cycle", {.cycleX = 3.5, .cycleY = 0.25, .type = 0}},
         {"明るさと乗算 keeps the alpha", {.mode = 1, .type = 0}},
+        {"明るさと乗算 keeps a half alpha", {.strength = 150, .mode = 1, .type = 4}, &kOrange},
+        {"アルファ値と乗算 of a half transparent image", {.threshold = 20, .type = 1}, &kOrange},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(ShaderTest::imagesMatch(run(c.settings), reference(c.settings), ShaderTest::kHalfAbsolute));
+        EXPECT_TRUE(ShaderTest::imagesMatch(run(c.settings, *c.source), reference(c.settings, *c.source),
+                                            ShaderTest::kHalfAbsolute));
     }
 }
 

@@ -211,6 +211,7 @@ TEST(NoiseFilterTest, EachTypeMatchesTheNoiseOfTheTextures) {
          {.speedX = 3, .speedY = -2, .change = 1.5, .type = 0, .frame = 12, .first = 45}},
         {"negative positions tile", {.speedX = -800, .speedY = -800, .type = 0, .frame = 30}},
         {"a threshold with its ratio", {.threshold = 30, .type = 0}},
+        {"Type4's threshold takes no ratio", {.threshold = 30, .type = 3}},
         {"強さ 50", {.strength = 50, .type = 2}},
         {"強さ 150 fades towards nothing", {.strength = 150, .type = 0}},
         {"another seed", {.seed = 7, .type = 0}},

@@ -2,7 +2,8 @@
 // program's own noise textures (their values as generated): each type, Type4 as smooth far into its change
 // as at its start, negative positions tiling, the strength's fade beyond 100 and the early exits,
 // 明るさと乗算 keeping the alpha, a seed giving one pattern and 周期 0 giving one value; and frames of a
-// scene the program renders, in which the pattern moves with the time since the object's own start.
+// scene the program renders, in which the pattern moves with the time since the object's own start and a
+// filter object lays it over the whole frame.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ struct Settings {
     std::int32_t first = 0;          // the object's first frame in the scene
     const wchar_t* moved = nullptr;  // a row that a track-bar script moves to `movedTo`
     double movedTo = 0;
+    double rate = 30;  // the scene's frames per second
 };
 
 const std::vector<float>& noise() {
@@ -87,13 +89,13 @@ double sampleShuffled(double x, double y) {
 
 float sat(float v) { return std::fmin(1.0f, std::fmax(0.0f, v)); }
 
-// The alpha factor of pixel (x, y) of an 8 × 8 image at 30 frames per second.
-float alphaAt(const Settings& s, int x, int y) {
+// The alpha factor of pixel (x, y) of a width × height image (8 × 8 unless told).
+float alphaAt(const Settings& s, int x, int y, int width = 8, int height = 8) {
     const float level = float(s.strength * 0.01), limit = float(s.threshold * 0.01), ratio = 1 / (1 - limit);
-    const double t = s.frame / 30.0;
+    const double t = s.frame / s.rate;
     const auto u = NoiseFilter::seedOffsets(s.seed);
-    const float ox = float(s.speedX * t * 30 + u[0] * 256.0 - 8 * s.cycleX * 0.5);
-    const float oy = float(s.speedY * t * 30 + u[1] * 256.0 - 8 * s.cycleY * 0.5);
+    const float ox = float(s.speedX * t * 30 + u[0] * 256.0 - width * s.cycleX * 0.5);
+    const float oy = float(s.speedY * t * 30 + u[1] * 256.0 - height * s.cycleY * 0.5);
     const float accelerate = float(s.change * t * 3);
     const float px = float(x) * float(s.cycleX) + ox, py = float(y) * float(s.cycleY) + oy;
     float n = 0;
@@ -133,15 +135,14 @@ float alphaAt(const Settings& s, int x, int y) {
 const Image kWhite = ShaderTest::filledImage(8, 8, {1, 1, 1, 1});
 const Image kOrange = ShaderTest::filledImage(8, 8, {0.5f, 0.25f, 0, 0.5f});
 
-Image reference(const Settings& s) {
+// The 8 × 8 source with its colour, and with アルファ値と乗算 its alpha too, multiplied by the noise.
+Image reference(const Settings& s, const Image& source = kWhite) {
     Image out(8, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const float a = alphaAt(s, x, y);
-            if (s.mode == 1)
-                out.set(std::uint32_t(x), std::uint32_t(y), a, a, a, 1);
-            else
-                out.set(std::uint32_t(x), std::uint32_t(y), a, a, a, a);
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            const float a = alphaAt(s, int(x), int(y));
+            const float* p = source.at(x, y);
+            out.set(x, y, p[0] * a, p[1] * a, p[2] * a, s.mode == 1 ? p[3] : p[3] * a);
         }
     return out;
 }
@@ -184,6 +185,7 @@ TEST(NoiseFilterTest, EachTypeMatchesTheNoiseOfTheTextures) {
     struct Case {
         const char* name;
         Settings settings;
+        const Image* source = &kWhite;
     };
     const std::vector<Case> cases = {
         {"Type1", {.type = 0}},
@@ -209,15 +211,19 @@ TEST(NoiseFilterTest, EachTypeMatchesTheNoiseOfTheTextures) {
          {.speedX = 3, .speedY = -2, .change = 1.5, .type = 0, .frame = 12, .first = 45}},
         {"negative positions tile", {.speedX = -800, .speedY = -800, .type = 0, .frame = 30}},
         {"a threshold with its ratio", {.threshold = 30, .type = 0}},
+        {"Type4's threshold takes no ratio", {.threshold = 30, .type = 3}},
         {"強さ 50", {.strength = 50, .type = 2}},
         {"強さ 150 fades towards nothing", {.strength = 150, .type = 0}},
         {"another seed", {.seed = 7, .type = 0}},
         {"a finer cycle", {.cycleX = 3.5, .cycleY = 0.25, .type = 0}},
         {"明るさと乗算 keeps the alpha", {.mode = 1, .type = 0}},
+        {"明るさと乗算 keeps a half alpha", {.strength = 150, .mode = 1, .type = 4}, &kOrange},
+        {"アルファ値と乗算 of a half transparent image", {.threshold = 20, .type = 1}, &kOrange},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(ShaderTest::imagesMatch(run(c.settings), reference(c.settings), ShaderTest::kHalfAbsolute));
+        EXPECT_TRUE(ShaderTest::imagesMatch(run(c.settings, *c.source), reference(c.settings, *c.source),
+                                            ShaderTest::kHalfAbsolute));
     }
 }
 
@@ -327,6 +333,48 @@ TEST_F(NoiseFilterFrame, ThePatternMovesWithTheTimeSinceTheObjectsStart) {
         const Image expected = DrawTest::placedOver(
             backgroundImage(), reference({.speedX = 10, .change = 5, .seed = 7, .frame = frame - 20}), 28, 14);
         EXPECT_TRUE(ShaderTest::imagesMatch(renderFrame(frame), expected, ShaderTest::kHalfAbsolute));
+    }
+}
+
+// A filter object applies the noise to the whole 64 × 36 frame below it, centred on the frame (its width
+// along x, its height along y). 明るさと乗算 darkens the frame and keeps it opaque; アルファ値と乗算 makes
+// the frame itself partly transparent. The scene runs at 24 frames per second.
+TEST_F(NoiseFilterFrame, AFilterObjectCoversTheWholeFrameCentredOnIt) {
+    scene().videoRate = 24;
+    scene().videoScale = 1;
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        scene().clear();
+        const Settings settings = {.speedY = 4,
+                                   .change = 2,
+                                   .cycleX = 0.75,
+                                   .cycleY = 1.5,
+                                   .seed = 3,
+                                   .mode = mode,
+                                   .type = 5,
+                                   .frame = 9,
+                                   .rate = 24};
+        addObject(0, DrawTest::uniform(kWidth, kHeight, {1, 1, 1, 1}));
+        auto owner = scene().createEmptyObject(1, 0, 99);
+        owner->effects.push_back(make(L"フィルタオブジェクト"));
+        owner->effects.push_back(make(L"ノイズ"));
+        auto* filter = dynamic_cast<NoiseFilter*>(owner->effects.back().get());
+        ASSERT_NE(filter, nullptr);
+        filter->speedY.setValue(settings.speedY, 0);
+        filter->changeSpeed.setValue(settings.change, 0);
+        filter->cycleX.setValue(settings.cycleX, 0);
+        filter->cycleY.setValue(settings.cycleY, 0);
+        filter->seed.value = settings.seed;
+        filter->blendMode.value = settings.mode;
+        filter->noiseType.value = settings.type;
+        refreshLanes();
+        Image expected(kWidth, kHeight);
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                const float a = alphaAt(settings, int(x), int(y), int(kWidth), int(kHeight));
+                expected.set(x, y, a, a, a, mode == 1 ? 1 : a);
+            }
+        EXPECT_TRUE(ShaderTest::imagesMatch(renderFrame(settings.frame), expected, ShaderTest::kHalfAbsolute));
     }
 }
 

@@ -6,6 +6,8 @@
 #include "plugin/WindowsImageReader.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "system/FileName.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -100,6 +102,37 @@ TEST_F(ImageReader, EachReadOpensTheFileAnew) {
             for (std::uint32_t x = 0; x < 8; ++x) seen = seen || image->row(y)[x] == 0x5A;
         EXPECT_TRUE(seen);
     }
+}
+
+// A path that starts with a path variable finds the file at open and at every read, and the file keeps the
+// path as given. The BMP pixels start where the file header's offset says, past whatever lies between.
+TEST_F(ImageReader, PathVariablesAndTheBmpPixelOffset) {
+    const std::wstring previous = System::FileName::getVariable(L"%Pictures%");
+    System::FileName::setVariable(L"%Pictures%", dir.path().wstring());
+    std::string gap = Fixture::bmp(2, 2, 24);
+    gap.insert(54, std::string(10, '\x33'));
+    gap[10] = char(64);
+    write("gap.bmp", gap);
+    write("v.tga", Fixture::tga(2, 2, 24, 0x20));
+    for (const std::wstring path : {L"%Pictures%\\gap.bmp", L"%Pictures%/v.tga"}) {
+        SCOPED_TRACE(System::wideToUtf8(path));
+        const std::shared_ptr<InputFile> file = reader.open(path, 0);
+        ASSERT_TRUE(file);
+        if (const auto* bmp = dynamic_cast<const Plugin::ImageFileReader::InputBmpImageFile*>(file.get()))
+            EXPECT_EQ(bmp->path, path);
+        else
+            EXPECT_EQ(dynamic_cast<const Plugin::ImageFileReader::InputTgaImageFile&>(*file).path, path);
+        const auto image = file->readVideo(0);
+        ASSERT_TRUE(image);
+        for (std::uint32_t y = 0; y < 2; ++y)
+            for (std::uint32_t x = 0; x < 2; ++x) {
+                const std::uint8_t* p = image->row(y) + x * 4;
+                ASSERT_EQ(p[0], x);
+                ASSERT_EQ(p[1], y);
+                ASSERT_EQ(p[3], 0);
+            }
+    }
+    System::FileName::setVariable(L"%Pictures%", previous);
 }
 
 TEST_F(ImageReader, TgaRowOrderDepthAndIdField) {

@@ -12,6 +12,7 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/ColorChangeFilter.h"
+#include "effects/GradationFilter.h"
 #include "platform/gpu/GpuTestUtil.h"
 #include "render/AudioTestEffects.h"
 #include "support/LogCapture.h"
@@ -222,11 +223,20 @@ TEST_F(FilterObjectTest, TheFrameFilteredInPlaceEqualsTheFrameFilteredOnACopy) {
         change.before.noColor = 0;
         change.after.setRgb(0xff0000);
     };
+    // グラデーション multiplies a red-to-blue ramp into the frame, reading a copy of it for the blend.
+    const auto multiplyGradient = [](Effect::EffectBase& effect) {
+        auto& gradation = dynamic_cast<Effect::GradationFilter&>(effect);
+        gradation.blendMode.value = 3;
+        gradation.startColor.setRgb(0xff2000);
+        gradation.endColor.setRgb(0x2040ff);
+        gradation.endColor.noColor = 0;
+    };
     const Case cases[] = {
         {L"ぼかし", {{L"範囲", 3}}},
         {L"色調補正", {{L"明るさ", 140}, {L"色相", 30}}},
         {L"モザイク", {{L"サイズ", 4}}},
         {L"特定色域変換", {{L"境界補正", 2}}, blueToRed},
+        {L"グラデーション", {{L"幅", 20}, {L"強さ", 80}}, multiplyGradient},
     };
     const Image below = uniform(4, 4, {1, 0, 0, 0.5f});
     const GpuTest::Tolerance exact = GpuTest::Tolerance::absolute(0, 0);

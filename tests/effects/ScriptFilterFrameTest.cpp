@@ -3,6 +3,8 @@
 // the object with one WARN line per frame.
 
 #include "ScriptApiFixture.h"
+#include "effects/ScriptEdit.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -44,6 +46,43 @@ TEST_P(ScriptFilterFrameTest, AFailingScriptDrawsNothingAndWarnsOncePerFrame) {
     for (const auto& entry : log.ofType("WARN")) {
         EXPECT_EQ(entry.place, "Effect::ScriptFilter::filterVideo");
         EXPECT_EQ(entry.message.rfind("script exception: ", 0), 0u) << entry.message;
+    }
+}
+
+// The script control runs its item's text as it stands at each frame, as UTF-8: a text changed between
+// frames takes effect at the next one, and a failing text leaves the object out with one warning under the
+// control's own place.
+class ScriptControlFrameTest : public ScriptApiTest::ScriptFrame {};
+
+TEST_F(ScriptControlFrameTest, EachFrameRunsTheTextAsItStandsThen) {
+    auto control = make(L"スクリプト制御");
+    ASSERT_NE(control, nullptr);
+    auto& text = static_cast<Effect::ScriptEdit&>(*control).script.text;
+    addObject(0, columns(), L"標準描画", {control});
+    struct Step {
+        const wchar_t* text;
+        int left;  // where the columns are drawn; -1: not drawn
+        const char* warning;
+    };
+    // "あい" is six bytes in UTF-8, so the length moves the object by six.
+    for (const Step& step : {Step{L"obj.ox = obj.ox + 5", 35, nullptr}, Step{L"obj.ox = obj.ox + #'あい'", 36, nullptr},
+                             Step{L"error('壊れた')", -1, "壊れた"}, Step{L"", 30, nullptr}}) {
+        SCOPED_TRACE(System::wideToUtf8(step.text));
+        text = step.text;
+        ::Test::LogCapture log;
+        const Image frame = renderFrame(1);
+        const Image expected =
+            step.left < 0 ? backgroundImage() : placedOver(backgroundImage(), columns(), step.left, 17);
+        EXPECT_TRUE(imagesMatch(frame, expected, kHalfRelative));
+        const auto warned = log.ofType("WARN");
+        if (!step.warning) {
+            EXPECT_TRUE(warned.empty());
+            continue;
+        }
+        ASSERT_EQ(warned.size(), 1u);
+        EXPECT_EQ(warned[0].place, "Effect::ScriptEdit::filterVideo");
+        EXPECT_EQ(warned[0].message.rfind("script exception: ", 0), 0u) << warned[0].message;
+        EXPECT_NE(warned[0].message.find(step.warning), std::string::npos) << warned[0].message;
     }
 }
 

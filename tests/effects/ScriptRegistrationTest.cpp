@@ -118,6 +118,7 @@ TEST_F(ScriptRegistrationTest, EachKindIsLabelledByItsCategoryOrItsSubFolder) {
         {"data/Script/kc.cam2", L"kc", L"カメラ効果", false},
         {"data/Script/ks.scn2", L"ks", L"シーンチェンジ", false},
         {"data/Script/kf.anm", L"kf", L"アニメーション効果", true},
+        {"data/Script/kf2.anm2", L"kf2", L"アニメーション効果", false},
         {"data/Script/km.tra2", L"km", L"", false},
         {"data/Script/tools/so.obj", L"so", L"tools", true},
         {"data/Script/tools/sc.cam", L"sc", L"tools", true},
@@ -139,6 +140,23 @@ TEST_F(ScriptRegistrationTest, EachKindIsLabelledByItsCategoryOrItsSubFolder) {
         auto* script = dynamic_cast<Effect::ScriptEffect*>(define->prototype.get());
         ASSERT_NE(script, nullptr);
         EXPECT_EQ(script->resource->oldFormat, c.older);
+    }
+    // A filter script is a video filter of its own category; without a --filter line it stays out of
+    // filter objects, and so does every instance the registry makes of it.
+    for (const wchar_t* name : {L"kf", L"kf2"}) {
+        SCOPED_TRACE(System::wideToUtf8(name));
+        const Effect::EffectBase& prototype = *service.findEffect(name).prototype;
+        std::shared_ptr<Effect::EffectBase> instance = service.createEffect(name);
+        ASSERT_NE(instance, nullptr);
+        for (const Effect::EffectBase* effect : {&prototype, static_cast<const Effect::EffectBase*>(instance.get())}) {
+            EXPECT_NE(dynamic_cast<const Effect::ScriptFilter*>(effect), nullptr);
+            EXPECT_EQ(std::wstring(effect->name), name);
+            EXPECT_EQ(effect->kind, Effect::EffectBase::kFilter);
+            EXPECT_EQ(effect->media, Effect::EffectBase::kVideo);
+            EXPECT_EQ(effect->subMedia, Effect::EffectBase::kVideo);
+            EXPECT_EQ(std::wstring(effect->menuGroup), L"アニメーション効果");
+            EXPECT_EQ(effect->filterObjectUsable + effect->readsFrame + effect->objectOption, 0);
+        }
     }
     EXPECT_NE(dynamic_cast<Effect::ScriptInput*>(service.findEffect(L"so").prototype.get()), nullptr);
     EXPECT_NE(dynamic_cast<Effect::CameraScript*>(service.findEffect(L"sc").prototype.get()), nullptr);

@@ -12,6 +12,7 @@
 #include "effects/BorderFilter.h"
 #include "effects/CameraLight.h"
 #include "effects/CameraLightAmbient.h"
+#include "effects/ColorChangeFilter.h"
 #include "effects/DropShadowFilter.h"
 #include "effects/ExpandedColorFilter.h"
 #include "effects/FigureLoad.h"
@@ -163,6 +164,21 @@ TEST_F(ExtendedColourRender, EveryColourOfARenderFollowsTheSettingBehindItsEffec
          true, true, false},
         // A camera object carries no 拡張色設定 (its list takes camera effects only): the lights keep the
         // colour of their own item, through the same lookup as every other colour.
+        // A square half blue, half green: the setting makes blue the colour 特定色域変換 converts, so the blue
+        // half turns red (the after colour, no second setting) and the green half, its own before colour, stays.
+        {"特定色域変換 converts the colour the setting gives",
+         [&] {
+             auto change = std::dynamic_pointer_cast<Effect::ColorChangeFilter>(make(L"特定色域変換"));
+             change->before.setRgb(0x00ff00);
+             change->before.noColor = 0;
+             change->after.setRgb(0xff0000);
+             change->boundary.setValue(0, 0);
+             const Image square = picture(8, 8, [](std::uint32_t x, std::uint32_t) {
+                 return x < 4 ? Px{0, 0, 1, 1} : Px{0, 1, 0, 1};
+             });
+             addObject(0, square, L"標準描画", {change, blueSetting()});
+         },
+         true, true, false},
         {"並行光源 lights in its own red",
          [&] { litSquare<Effect::CameraLight>(L"並行光源(カメラ制御)").color.setRgb(0xff0000); }, true, false, false},
         {"環境光 lights in its own red",

@@ -85,4 +85,56 @@ TEST_F(MovementFrameTest, RandomAndCurveMovementsPlaceTheDrawnObject) {
     }
 }
 
+// The closed-form modes in a rendered frame, on objects whose midpoints the render walk hands the items:
+// 瞬間移動 jumps on the midpoint's frame and holds to the last frame without showing the end point;
+// 移動量指定 as the movement menu gives it ignores the midpoints, so its time runs from the object start;
+// 直線移動 under the decelerate flag eases only its last section, which starts 1.5 times as fast as the line.
+TEST_F(MovementFrameTest, JumpSpeedAndLinearMovementsPlaceTheDrawnObject) {
+    // Rows 7 and 8: a midpoint at frame 40.
+    addBar(0, -10, "0.00,5.00,9.00,瞬間移動,0", {30});
+    // Rows 17 and 18: a midpoint at frame 25, which the speed does not follow.
+    auto speedBar = addBar(3, 0, "0.00", {15});
+    Effect::EffectItemNumber* speed = nullptr;
+    for (Effect::EffectItem* item : speedBar->effects[1]->items) {
+        if (item->name == L"X") speed = dynamic_cast<Effect::EffectItemNumber*>(item);
+    }
+    ASSERT_TRUE(speed);
+    speed->chooseMovement(*Effect::EffectService::instance()->findMovement(L"移動量指定").movement,
+                          speedBar->getObjectFrames());
+    ASSERT_EQ(speed->values().size(), 2u);
+    speed->setValue(-10, 0);
+    speed->setValue(0.25, 1);
+    // Rows 27 and 28: midpoints at frames 40 and 70, sections of 30, 30 and 29 frames.
+    addBar(6, 10, "0.00,10.00,20.00,-10.00,直線移動,2", {30, 60});
+    // The last section from 20 to -10 with the control values 5 (the midpoint) and -10 (its end).
+    const auto eased = [](double u) {
+        const double s = 1 - u;
+        return 20 * s * s * s + 3 * 5 * u * s * s + 3 * -10 * u * u * s - 10 * u * u * u;
+    };
+    struct Case {
+        std::int32_t frame;
+        double jump, speed, linear;
+    };
+    const Case cases[] = {
+        {10, 0, -10, 0},
+        {25, 0, -6.25, 5},
+        {39, 0, -2.75, 29.0 / 3},
+        {40, 5, -2.5, 10},
+        {70, 5, 5, 20},
+        // One frame in, 45 / 29 below the start where the straight line would be 30 / 29 below it.
+        {71, 5, 5.25, eased(1.0 / 29)},
+        {85, 5, 8.75, eased(15.0 / 29)},
+        {99, 5, 12.25, -10},
+    };
+    EXPECT_NEAR(eased(1.0 / 29), 20 - 45.0 / 29, 0.1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const Image image = renderFrame(c.frame);
+        ASSERT_EQ(image.width, kWidth);
+        EXPECT_NEAR(drawnX(image, 8), c.jump, 0.01) << "瞬間移動";
+        EXPECT_NEAR(drawnX(image, 18), c.speed, 0.01) << "移動量指定";
+        EXPECT_NEAR(drawnX(image, 28), c.linear, 0.01) << "直線移動";
+    }
+}
+
 }  // namespace

@@ -223,10 +223,9 @@ TEST_F(FilterObjectTest, TheFrameFilteredInPlaceEqualsTheFrameFilteredOnACopy) {
         change.after.setRgb(0xff0000);
     };
     const Case cases[] = {
-        {L"ぼかし", {{L"範囲", 3}}},
-        {L"色調補正", {{L"明るさ", 140}, {L"色相", 30}}},
-        {L"モザイク", {{L"サイズ", 4}}},
-        {L"特定色域変換", {{L"境界補正", 2}}, blueToRed},
+        {L"ぼかし", {{L"範囲", 3}}},     {L"色調補正", {{L"明るさ", 140}, {L"色相", 30}}},
+        {L"モザイク", {{L"サイズ", 4}}}, {L"ノイズ除去", {{L"しきい値", 200}}},
+        {L"インターレース解除", {}},     {L"特定色域変換", {{L"境界補正", 2}}, blueToRed},
     };
     const Image below = uniform(4, 4, {1, 0, 0, 0.5f});
     const GpuTest::Tolerance exact = GpuTest::Tolerance::absolute(0, 0);

@@ -56,7 +56,8 @@ TEST_F(ProgramLifecycleTest, UserPresetCurvesRegisterBesideTheShippedOnesAndThei
         return std::count_if(boxes.begin(), boxes.end(),
                              [&](const std::wstring& text) { return text.starts_with(start) && text.ends_with(end); });
     };
-    EXPECT_EQ(shown(L"Failed to register movement params. [加速]\n\nDuplicate params with the same key exist.", L""), 1);
+    EXPECT_EQ(shown(L"Failed to register movement params. [加速]\n\nDuplicate params with the same key exist.", L""),
+              1);
     EXPECT_EQ(shown(L"Failed to register movement params. [", L"bad.params]\n\ninvalid stod argument"), 1);
     EXPECT_EQ(shown(L"Failed to register movement params.", L""), 2);
 

@@ -235,6 +235,8 @@ TEST_F(FilterObjectTest, TheFrameFilteredInPlaceEqualsTheFrameFilteredOnACopy) {
         {L"ぼかし", {{L"範囲", 3}}},
         {L"色調補正", {{L"明るさ", 140}, {L"色相", 30}}},
         {L"モザイク", {{L"サイズ", 4}}},
+        {L"ノイズ除去", {{L"しきい値", 200}}},
+        {L"インターレース解除", {}},
         {L"特定色域変換", {{L"境界補正", 2}}, blueToRed},
         {L"グラデーション", {{L"幅", 20}, {L"強さ", 80}}, multiplyGradient},
     };

@@ -2,6 +2,7 @@
 // found by later objects of the frame as "tempbuffer", and the cache's budget still applies.
 
 #include "DrawingFixture.h"
+#include "effects/MaskFilter.h"
 #include "render/ResourceCache.h"
 
 namespace {
@@ -56,6 +57,23 @@ TEST_F(TempBufferOutputTest, AnImageOverTheBudgetIsNotKept) {
     addReader(1, 0, &seen);
     EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
     EXPECT_EQ(seen, nullptr);
+}
+
+// A later object's mask chosen as the virtual buffer takes the buffered image through its own mask row:
+// white on the left keeps that half of the object, black on the right clears the rest.
+TEST_F(TempBufferOutputTest, ALaterMaskReadsTheBufferedImage) {
+    const Image halves = picture(8, 4, [](std::uint32_t x, std::uint32_t) {
+        return x < 4 ? Px{1, 1, 1, 1} : Px{0, 0, 0, 1};
+    });
+    addObject(0, halves, L"仮想バッファ出力");
+    auto mask = std::dynamic_pointer_cast<Effect::MaskFilter>(make(Effect::MaskFilter::registryName));
+    ASSERT_NE(mask, nullptr);
+    mask->mask.setFilePath(L"*tempbuffer");
+    mask->fitImage.value = 1;
+    const Px colour = {0.5f, 0.25f, 1, 1};
+    addObject(1, uniform(8, 4, colour), L"標準描画", {mask});
+    const Image kept = picture(8, 4, [&](std::uint32_t x, std::uint32_t) { return x < 4 ? colour : Px{0, 0, 0, 0}; });
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), kept, 28, 16), kHalfRelative));
 }
 
 // The object is not on screen: even as the focus object, with a filter that offers a point of its own, it

@@ -1513,3 +1513,65 @@ TEST_F(ColorWindowInputTest, TheHoveredZoneIsOutlinedAndPressesReachEightPixelsB
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
     });
 }
+
+namespace {
+
+// The outlines that keep both squares apart from any colour: a grey picked by the colour's luminance (light
+// on a dark colour, dark on a light one, held between 0.2 and 0.8), and the corner lit and put out by the
+// pointer alone, with nothing else asking the window to draw.
+TEST_F(ColorWindowInputTest, ThePreviewOutlinesEachSquareInItsContrastGreyAndRedrawsTheCornerOnHover) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::EffectItemColor* item = targetNewText(w, {0x80, 0x80, 0x80});
+        ASSERT_NE(item, nullptr);
+        w.setColor({0xf0 / 255.0f, 0xf0 / 255.0f, 0xf0 / 255.0f, 1});
+        w.applyColor();
+        const auto& box = w.preview.controlRect;
+        ASSERT_GE(box.width, 16);
+        const int sx = box.left + w.preview.swapX, sy = box.top + w.preview.swapY;
+        const int middleY = box.top + w.preview.swapY / 2, cornerY = (sy + box.top + box.height) / 2;
+        const auto grab = [&] {
+            Ui::processPendingMessages();
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+            EXPECT_GE(width, box.left + box.width);
+            EXPECT_GE(height, box.top + box.height);
+            return [pixels = std::move(pixels), width](int x, int y) {
+                return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+            };
+        };
+        // Each channel within 3 of the grey level expected.
+        const auto grey = [](std::uint32_t pixel, int level) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - level) > 3) return false;
+            return true;
+        };
+        mouse(Kind::Move, box.left + 4, box.top + 4);
+        System::Singleton<Window::WindowService>::instance()->redraw();
+        {
+            const auto at = grab();
+            EXPECT_EQ(at(box.left + 4, middleY), 0xf0f0f0u);
+            // The large square's one-pixel outline runs along its edge, half over the square: f0 with the
+            // grey 0.281 (0x48) of a light colour.
+            EXPECT_TRUE(grey(at(box.left, middleY), (0xf0 + 0x48) / 2)) << std::hex << at(box.left, middleY);
+            // The corner's outline of 1.5 covers three quarters of its first column: mid grey 0x80 takes
+            // the lowest grey, 0.2 (0x33).
+            EXPECT_TRUE(grey(at(sx, cornerY), (0x80 + 3 * 0x33) / 4)) << std::hex << at(sx, cornerY);
+            EXPECT_EQ(at(sx + 3, cornerY), 0x808080u);
+            EXPECT_EQ(at(sx + 1, cornerY), 0x808080u);
+        }
+        mouse(Kind::Move, sx + 3, cornerY);
+        ASSERT_TRUE(w.preview.swapHot);
+        {
+            const auto at = grab();
+            EXPECT_NE(at(sx + 1, cornerY), 0x808080u) << "the corner lights as the pointer enters it";
+            EXPECT_EQ(at(box.left + 4, middleY), 0xf0f0f0u);
+        }
+        mouse(Kind::Move, box.left + 4, middleY);
+        EXPECT_FALSE(w.preview.swapHot);
+        EXPECT_EQ(grab()(sx + 1, cornerY), 0x808080u) << "and goes out as it leaves";
+        EXPECT_EQ(item->red, 0xf0);
+    });
+}
+
+}  // namespace

@@ -109,6 +109,21 @@ TEST_F(ExtendedColourRender, EveryColourOfARenderFollowsTheSettingBehindItsEffec
              addObject(1, uniform(8, 8, {0.5f, 0.5f, 0.5f, 1}));
          },
          false, false, true},
+        // A フィルタオブジェクト's filters work on the frame drawn above it: its setting drives its 単色化.
+        {"単色化 in a フィルタオブジェクト with the setting draws blue",
+         [&] {
+             addObject(0, uniform(8, 8, {0.5f, 0.5f, 0.5f, 1}));
+             auto filter = scene().createObject(L"フィルタオブジェクト", 1, 0, 99);
+             filter->setEffectByName(L"単色化");
+             auto& mono = dynamic_cast<Effect::MonochromeFilter&>(*filter->effects.back());
+             mono.keepLuminance.value = 0;
+             mono.color.setRgb(0xff0000);
+             filter->setEffectByName(Effect::ExpandedColorFilter::registryName);
+             auto& setting = dynamic_cast<Effect::ExpandedColorFilter&>(*filter->effects.back());
+             setting.red.setValue(0, 0);
+             setting.green.setValue(0, 0);
+         },
+         false, false, true},
         {"テキスト: 文字色 follows the one setting, 影・縁色 keeps its green",
          [&] {
              auto text = addInput<Effect::TextInput>(L"テキスト", {blueSetting()});

@@ -439,6 +439,8 @@ TEST_F(RenderAudioWorkerTest, TheOutputsMixWithTheFiltersGroupsAndLayerVolume) {
     };
     const Case cases[] = {
         {"音量調整 0", false, 0, 100, 0, 0, 0, 0, 100, 0, 0, 0},
+        {"the output at 音量 0", false, 100, 0, 0, 0, 0, 0, 100, 0, 0, 0},
+        {"the output at 左右 -50", false, 100, 100, -50, 0, 0, 0, 100, 0, 1, 0.5f},
         {"layer at 50 %", false, 100, 100, 0, 0, 0, 0, 50, 0, 0.5f, 0.5f},
         {"filter, output and layer", false, 50, 200, 50, 0, 0, 0, 50, -50, 0.25f, 0.25f},
         {"movie output", true, 100, 300, -50, 0, 0, 0, 50, 50, 0.75f, 0.75f},

@@ -4,7 +4,7 @@
 // items' range; and, through the render service and the program's scene hook, a scene as 画像 following
 // the scene's time, ループ再生 repeating it, and a scene that shows itself; and a picture file read by the
 // program's readers, a missing or broken one leaving the object as it is, and a video file's frame at the
-// object's time, repeated or held past its end.
+// object's time, repeated or held past its end; and in a filter object, the picture laid onto the frame.
 
 #include <gtest/gtest.h>
 
@@ -326,6 +326,29 @@ TEST_F(ImageCompositeFile, APictureFileIsLaidOnAndAMissingOrBrokenOneLeavesTheOb
         composite->image.setFilePath(path.c_str());
         EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(), object, GpuTest::kHalfRelative));
     }
+}
+
+// In a filter object the image is laid onto the frame drawn by the layers above, centred on the frame.
+TEST_F(ImageCompositeFile, InAFilterObjectThePictureIsLaidOntoTheFrame) {
+    const std::uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const std::wstring picture = (registry->dir.path() / "red.png").wstring();
+    Media::ImageService().saveToFile(picture, red, 2, 2, 8, Media::ImageService::SourceFormat::RGBA32,
+                                     Media::ImageService::Container::Png);
+    addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}));
+    auto composite = std::dynamic_pointer_cast<Effect::ImageComposite>(make(Effect::ImageComposite::registryName));
+    ASSERT_TRUE(composite);
+    composite->mode.value = 0;
+    composite->loopImage.value = 0;
+    composite->x.setValue(-3, 0);
+    composite->image.setFilePath(picture.c_str());
+    auto control = scene().createEmptyObject(1, 0, 99);
+    control->effects.push_back(make(L"フィルタオブジェクト"));
+    control->effects.push_back(composite);
+    refreshLanes();
+    const Image object = DrawTest::placedOver(backgroundImage(), DrawTest::uniform(8, 4, {1, 1, 1, 1}), 28, 16);
+    EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(),
+                                     DrawTest::placedOver(object, DrawTest::uniform(2, 2, {1, 0, 0, 1}), 28, 17),
+                                     GpuTest::kHalfRelative));
 }
 
 // 画像 as a video file, read by the program's video reader: the frame the object has reached is laid on;

@@ -3,7 +3,8 @@
 // states, 拡大率 0, ループ画像 off and on, the footprint average of a shrunk image, movement values past the
 // items' range; and, through the render service and the program's scene hook, a scene as 画像 following
 // the scene's time, ループ再生 repeating it, and a scene that shows itself; and a picture file read by the
-// program's readers, a missing or broken one leaving the object as it is.
+// program's readers, a missing or broken one leaving the object as it is, and a video file's frame at the
+// object's time, repeated or held past its end; and in a filter object, the picture laid onto the frame.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "effects/FixedMovement.h"
 #include "effects/ImageComposite.h"
 #include "media/ImageService.h"
+#include "plugin/AviFixture.h"
 #include "render/ResourceCache.h"
 
 namespace {
@@ -323,6 +325,65 @@ TEST_F(ImageCompositeFile, APictureFileIsLaidOnAndAMissingOrBrokenOneLeavesTheOb
         SCOPED_TRACE(System::wideToUtf8(path));
         composite->image.setFilePath(path.c_str());
         EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(), object, GpuTest::kHalfRelative));
+    }
+}
+
+// In a filter object the image is laid onto the frame drawn by the layers above, centred on the frame.
+TEST_F(ImageCompositeFile, InAFilterObjectThePictureIsLaidOntoTheFrame) {
+    const std::uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const std::wstring picture = (registry->dir.path() / "red.png").wstring();
+    Media::ImageService().saveToFile(picture, red, 2, 2, 8, Media::ImageService::SourceFormat::RGBA32,
+                                     Media::ImageService::Container::Png);
+    addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}));
+    auto composite = std::dynamic_pointer_cast<Effect::ImageComposite>(make(Effect::ImageComposite::registryName));
+    ASSERT_TRUE(composite);
+    composite->mode.value = 0;
+    composite->loopImage.value = 0;
+    composite->x.setValue(-3, 0);
+    composite->image.setFilePath(picture.c_str());
+    auto control = scene().createEmptyObject(1, 0, 99);
+    control->effects.push_back(make(L"フィルタオブジェクト"));
+    control->effects.push_back(composite);
+    refreshLanes();
+    const Image object = DrawTest::placedOver(backgroundImage(), DrawTest::uniform(8, 4, {1, 1, 1, 1}), 28, 16);
+    EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(),
+                                     DrawTest::placedOver(object, DrawTest::uniform(2, 2, {1, 0, 0, 1}), 28, 17),
+                                     GpuTest::kHalfRelative));
+}
+
+// 画像 as a video file, read by the program's video reader: the frame the object has reached is laid on;
+// past the video's end ループ再生 starts it again, and without it the last frame stays.
+TEST_F(ImageCompositeFile, AVideoFileShowsTheFrameTheObjectHasReached) {
+    // Three frames of 2 × 2 pixels at the scene's 30 per second: red, green, blue.
+    Fixture::AviStreams avi;
+    avi.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
+    avi.rate = 30;
+    const Px colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (const Px& c : colours) {
+        std::string pixels;
+        for (int i = 0; i < 4; ++i)
+            pixels += {char(c[2] ? 0xFF : 0), char(c[1] ? 0xFF : 0), char(c[0] ? 0xFF : 0), char(0xFF)};
+        avi.frames.push_back(pixels);
+    }
+    const std::wstring video = writeFile("clip.avi", Fixture::avi(avi, Fixture::AviIndex::RelativeIdx1));
+    auto composite = std::dynamic_pointer_cast<Effect::ImageComposite>(make(Effect::ImageComposite::registryName));
+    ASSERT_TRUE(composite);
+    composite->mode.value = 0;
+    composite->loopImage.value = 0;
+    composite->image.setFilePath(video.c_str());
+    addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}), L"標準描画", {composite});
+    const Image object = DrawTest::placedOver(backgroundImage(), DrawTest::uniform(8, 4, {1, 1, 1, 1}), 28, 16);
+    struct Case {
+        std::int32_t frame;
+        bool loop;
+        int shown;  // the video frame laid on
+    };
+    for (const Case& c : {Case{0, true, 0}, Case{1, true, 1}, Case{2, false, 2}, Case{4, true, 1}, Case{4, false, 2}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " loop " << c.loop);
+        composite->loopPlayback.value = c.loop ? 1 : 0;
+        EXPECT_TRUE(GpuTest::imagesMatch(
+            renderFrame(c.frame), DrawTest::placedOver(object, DrawTest::uniform(2, 2, colours[c.shown]), 31, 17),
+            GpuTest::kHalfRelative));
     }
 }
 

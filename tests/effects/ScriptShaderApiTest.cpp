@@ -224,6 +224,27 @@ TEST_P(ScriptShaderApiTest, CopiesAndClearsBetweenNamedBuffers) {
     EXPECT_EQ(lines[7], "true 3 5 0 0");
 }
 
+// The frame copied into a temporary buffer: made at the frame's size, each pixel where the frame has it,
+// for "tempbuffer" and a "cache:" name alike; copied back into the object it gives the object that size.
+TEST_P(ScriptShaderApiTest, TheFrameCopiesIntoTemporaryBuffersAtItsSize) {
+    const Lines lines = run(std::string(kShaders) +
+                            "--[[pixelshader@corner:\n"
+                            "float4 corner(float4 p : SV_Position) : SV_Target {\n"
+                            "  return p.x < 1 && p.y < 1 ? float4(0, 0, 1, 1) : float4(0, 1, 0, 1); }\n"
+                            "]]\n"
+                            "obj.clearbuffer('tempbuffer', 2, 2)\n"
+                            "obj.pixelshader('corner', 'framebuffer')\n"
+                            "for _, name in ipairs({'tmp', 'cache:frame'}) do\n"
+                            "  obj.clearbuffer('object', 4, 4)\n"
+                            "  print(obj.copybuffer(name, 'frm'), obj.copybuffer('obj', name), obj.w, obj.h, "
+                            "obj.getpixel(0, 0), obj.getpixel(63, 35))\n"
+                            "end\n"
+                            "obj.clearbuffer('object', 4, 4, 0xff0000)\n");
+    const std::string blue = std::to_string(0x0000ff), green = std::to_string(0x00ff00);
+    // The first read is cut to its colour by Lua's rule for a call inside an argument list.
+    EXPECT_EQ(lines, Lines(2, "true true 64 36 " + blue + " " + green + " 1"));
+}
+
 TEST_P(ScriptShaderApiTest, DrawsReachTheTemporaryBufferAfterItIsMadeAnew) {
     // The draw target is 16 × 16; a copy of the 4 × 4 object, or a sized clear, makes the buffer anew at
     // 4 × 4, and the draw after it must land there: the loaded buffer shows the drawn blue object.

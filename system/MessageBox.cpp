@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/os/HResult.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/TerminationSignals.h"
 #include "system/EventCommandType.h"
 #include "system/Exception.h"
@@ -41,11 +42,14 @@ int messageBoxError(const char* text, const char* caption) {
 }
 
 void showErrorText(const std::string& text) {
+    // From another thread the text goes to the main thread, which logs and shows it.
+    if (!Platform::Ui::isMainThread()) return postErrorText(System::utf8ToWide(text));
     System::Log::error("Dialog::showError", "show error dialog.\n%s", text);
     messageBoxError(text.c_str(), kProductCaption);
 }
 
 void showErrorText(const std::wstring& text) {
+    if (!Platform::Ui::isMainThread()) return postErrorText(text);
     System::Log::error("Dialog::showError", L"show error dialog.\n%s", text);
     showMessageBox({text, wide(kProductCaption), MessageBoxButtons::Ok, MessageBoxIcon::Error, 0, true});
 }
@@ -58,6 +62,7 @@ bool confirm(const wchar_t* text, bool okIsDefault) {
 std::uint32_t terminationSignalCount() { return Platform::Ui::terminationSignalCount(); }
 
 void showException(const std::exception& exception) {
+    if (!Platform::Ui::isMainThread()) return postException(exception);
     System::Log::error("Dialog::showException", "show exception dialog.\n%s", exception.what());
     messageBoxError(exception.what(), kExceptionCaption);
 }

@@ -10,7 +10,8 @@
 // takes its scripted answer or its default button and logs its text.
 //
 // Threads: the boxes run on the main thread. postError and postException may be called from any thread:
-// they only format and post.
+// they only format and post. showError and showException called on another thread do the same, so that
+// the error still reaches the user.
 
 #include <cstdint>
 #include <exception>

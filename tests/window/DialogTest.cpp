@@ -174,6 +174,31 @@ TEST_F(DialogTest, PostedErrorsAndExceptionsAreShownOnTheMainThread) {
     EXPECT_EQ(boxes[1].request.caption, L"Mobrix Tavlek2 [2.0beta38] : Application Exception");
 }
 
+// A worker thread that reports straight away, instead of posting, still reaches the user: the box opens on
+// the main thread once its loop runs.
+TEST_F(DialogTest, ErrorsShownFromAWorkerThreadReachTheMainThread) {
+    const Window::WindowHandle main = createMainWindow();
+    std::thread([] {
+        Dialog::showError(L"%s: 100%%", L"書き出し");
+        Dialog::showError("narrow %d", 7);
+        Dialog::showException(std::runtime_error("worker exception"));
+    }).join();
+    EXPECT_TRUE(takeMessageBoxes().empty()) << "nothing shown on the worker";
+    Platform::Ui::postQuitMessage(0);
+    Platform::Ui::runMessageLoop();
+    const auto boxes = takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].request.text, L"書き出し: 100%");
+    EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2");
+    EXPECT_EQ(boxes[1].request.text, L"narrow 7");
+    EXPECT_EQ(boxes[2].request.text, L"worker exception");
+    EXPECT_EQ(boxes[2].request.caption, L"Mobrix Tavlek2 [2.0beta38] : Application Exception");
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.request.owner, main);
+        EXPECT_EQ(box.request.icon, MessageBoxIcon::Error);
+    }
+}
+
 TEST_F(DialogTest, PostingWithoutAMainWindowOnlyLogs) {
     ::Test::LogCapture log;
     Dialog::postError(L"lost %d", 1);

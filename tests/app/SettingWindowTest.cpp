@@ -2287,6 +2287,46 @@ TEST_F(SettingWindowTest, AWholeNumberTypedWithThreeObjectsSelectedChangesTheFoc
     });
 }
 
+// Typed text that is no number leaves a whole-number cell's value and adds no undo step; an emptied edit
+// gives the item its default.
+TEST_F(SettingWindowTest, AWholeNumberCellKeepsItsValueForTextAndTakesTheDefaultWhenEmptied) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"音声波形表示", L"");
+        ASSERT_EQ(objects.size(), 1u);
+        auto& width = itemOf<Effect::EffectItemInteger>(*objects[0], L"横解像度");
+        width.value = width.defaultValue + 5;
+        ASSERT_LE(width.value, width.maximum);
+        window->refreshSettingValues();
+        // Every change of the text applies at once: the typed characters go in front of the shown value,
+        // and backspaces from its end empty it.
+        const auto typeInto = [this](const std::u16string& typed, bool empty) {
+            auto* shown = row<Component::EffectItemIntegerControl>(L"横解像度");
+            if (!shown) return false;
+            scrollIntoView(*shown);
+            clickAt(centreX(shown->cell.face), centreY(shown->cell.face));
+            if (!shown->cell.edit.visible) return false;
+            Ui::sendMessage(mainWindow, Message::KeyDown, empty ? Ui::VirtualKey::End : Ui::VirtualKey::Home, 0);
+            for (int i = 0; empty && i < 8; ++i) {
+                Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Back, 0);
+                Ui::sendMessage(mainWindow, Message::Char, 0x08, 0);
+            }
+            for (const char16_t c : typed) Ui::sendMessage(mainWindow, Message::Char, c, 0);
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+            send(Message::MouseMove, 1, 1);
+            return true;
+        };
+        const std::int32_t before = width.value;
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        ASSERT_TRUE(typeInto(u"((", false));
+        EXPECT_EQ(width.value, before);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+        ASSERT_TRUE(typeInto(u"", true));
+        EXPECT_EQ(width.value, width.defaultValue);
+        undo->undo();
+        EXPECT_EQ(width.value, before);
+    });
+}
+
 // A whole-number cell steps by whole units: a Ctrl+wheel notch moves it by one, and a wheel step the
 // settings make smaller than one unit still moves it by one instead of nothing.
 TEST_F(SettingWindowTest, ACtrlWheelNotchOnAWholeNumberCellStepsByOneEvenForASmallerWheelStep) {

@@ -2287,6 +2287,49 @@ TEST_F(SettingWindowTest, AWholeNumberTypedWithThreeObjectsSelectedChangesTheFoc
     });
 }
 
+// Which row a whole-number item gets follows its control flag and its type: none without the flag or for
+// the type that asks for none, a layer range for type 14, a plain whole-number cell otherwise.
+TEST_F(SettingWindowTest, AWholeNumberItemsRowFollowsItsControlFlagAndType) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
+        ASSERT_TRUE(object);
+        auto& item = itemOf<Effect::EffectItemInteger>(*object, L"音声付き");
+        enum class Shown { None, Whole, LayerRange };
+        const struct {
+            std::uint8_t hasControl;
+            std::uint8_t type;
+            Shown shown;
+        } cases[] = {{0, Effect::EffectItemInteger::kTypeNoControl, Shown::None},
+                     {1, Effect::EffectItemInteger::kTypeNoControl, Shown::None},
+                     {0, 0, Shown::None},
+                     {0, 14, Shown::None},
+                     {1, 0, Shown::Whole},
+                     {1, 14, Shown::LayerRange}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << int(c.hasControl) << " " << int(c.type));
+            item.hasControl = c.hasControl;
+            item.type = c.type;
+            edit->setFocusObject(nullptr);
+            edit->setFocusObject(object);
+            const auto* any = row<Component::EffectItemBaseControl>(L"音声付き");
+            const auto* range = row<Component::EffectItemLayerRangeControl>(L"音声付き");
+            const auto* whole = row<Component::EffectItemIntegerControl>(L"音声付き");
+            switch (c.shown) {
+                case Shown::None:
+                    EXPECT_EQ(any, nullptr);
+                    break;
+                case Shown::Whole:
+                    EXPECT_NE(whole, nullptr);
+                    EXPECT_EQ(range, nullptr);
+                    break;
+                case Shown::LayerRange:
+                    EXPECT_NE(range, nullptr);
+                    break;
+            }
+        }
+    });
+}
+
 // Typed text that is no number leaves a whole-number cell's value and adds no undo step; an emptied edit
 // gives the item its default.
 TEST_F(SettingWindowTest, AWholeNumberCellKeepsItsValueForTextAndTakesTheDefaultWhenEmptied) {

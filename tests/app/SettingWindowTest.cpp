@@ -2287,6 +2287,89 @@ TEST_F(SettingWindowTest, AWholeNumberTypedWithThreeObjectsSelectedChangesTheFoc
     });
 }
 
+// Which row a whole-number item gets follows its control flag and its type: none without the flag or for
+// the type that asks for none, a layer range for type 14, a plain whole-number cell otherwise.
+TEST_F(SettingWindowTest, AWholeNumberItemsRowFollowsItsControlFlagAndType) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
+        ASSERT_TRUE(object);
+        auto& item = itemOf<Effect::EffectItemInteger>(*object, L"音声付き");
+        enum class Shown { None, Whole, LayerRange };
+        const struct {
+            std::uint8_t hasControl;
+            std::uint8_t type;
+            Shown shown;
+        } cases[] = {{0, Effect::EffectItemInteger::kTypeNoControl, Shown::None},
+                     {1, Effect::EffectItemInteger::kTypeNoControl, Shown::None},
+                     {0, 0, Shown::None},
+                     {0, 14, Shown::None},
+                     {1, 0, Shown::Whole},
+                     {1, 14, Shown::LayerRange}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << int(c.hasControl) << " " << int(c.type));
+            item.hasControl = c.hasControl;
+            item.type = c.type;
+            edit->setFocusObject(nullptr);
+            edit->setFocusObject(object);
+            const auto* any = row<Component::EffectItemBaseControl>(L"音声付き");
+            const auto* range = row<Component::EffectItemLayerRangeControl>(L"音声付き");
+            const auto* whole = row<Component::EffectItemIntegerControl>(L"音声付き");
+            switch (c.shown) {
+                case Shown::None:
+                    EXPECT_EQ(any, nullptr);
+                    break;
+                case Shown::Whole:
+                    EXPECT_NE(whole, nullptr);
+                    EXPECT_EQ(range, nullptr);
+                    break;
+                case Shown::LayerRange:
+                    EXPECT_NE(range, nullptr);
+                    break;
+            }
+        }
+    });
+}
+
+// Typed text that is no number leaves a whole-number cell's value and adds no undo step; an emptied edit
+// gives the item its default.
+TEST_F(SettingWindowTest, AWholeNumberCellKeepsItsValueForTextAndTakesTheDefaultWhenEmptied) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"音声波形表示", L"");
+        ASSERT_EQ(objects.size(), 1u);
+        auto& width = itemOf<Effect::EffectItemInteger>(*objects[0], L"横解像度");
+        width.value = width.defaultValue + 5;
+        ASSERT_LE(width.value, width.maximum);
+        window->refreshSettingValues();
+        // Every change of the text applies at once: the typed characters go in front of the shown value,
+        // and backspaces from its end empty it.
+        const auto typeInto = [this](const std::u16string& typed, bool empty) {
+            auto* shown = row<Component::EffectItemIntegerControl>(L"横解像度");
+            if (!shown) return false;
+            scrollIntoView(*shown);
+            clickAt(centreX(shown->cell.face), centreY(shown->cell.face));
+            if (!shown->cell.edit.visible) return false;
+            Ui::sendMessage(mainWindow, Message::KeyDown, empty ? Ui::VirtualKey::End : Ui::VirtualKey::Home, 0);
+            for (int i = 0; empty && i < 8; ++i) {
+                Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Back, 0);
+                Ui::sendMessage(mainWindow, Message::Char, 0x08, 0);
+            }
+            for (const char16_t c : typed) Ui::sendMessage(mainWindow, Message::Char, c, 0);
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+            send(Message::MouseMove, 1, 1);
+            return true;
+        };
+        const std::int32_t before = width.value;
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        ASSERT_TRUE(typeInto(u"((", false));
+        EXPECT_EQ(width.value, before);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+        ASSERT_TRUE(typeInto(u"", true));
+        EXPECT_EQ(width.value, width.defaultValue);
+        undo->undo();
+        EXPECT_EQ(width.value, before);
+    });
+}
+
 // A whole-number cell steps by whole units: a Ctrl+wheel notch moves it by one, and a wheel step the
 // settings make smaller than one unit still moves it by one instead of nothing.
 TEST_F(SettingWindowTest, ACtrlWheelNotchOnAWholeNumberCellStepsByOneEvenForASmallerWheelStep) {

@@ -507,4 +507,74 @@ TEST_F(LogWindowInputTest, AHiddenWindowMakesNoTextFormatUntilItIsShown) {
     panel = nullptr;
 }
 
+// The horizontal bar moves the text: its arrow by a pixel a press, its track by a page (the window's
+// width); the line is drawn that far to the left, and nothing of it reaches the panel left of the view.
+TEST_F(LogWindowInputTest, TheHorizontalBarMovesTheTextWithinTheView) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        log.clearLog();
+        std::string wide;
+        for (int i = 0; i < 60; ++i) wide += "column " + std::to_string(i) + " ";
+        System::Log::info("LogWindowInputTest", "%s", wide);
+        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        ASSERT_EQ(log.view.totalLines, 1);
+        const Window::WindowControl& view = log.view;
+        const Control::ScrollBarControl& bar = log.horizontalBar;
+        ASSERT_GT(view.controlRect.left, 0) << "a panel lies left of the log window";
+        const int width = log.rect[2];
+        EXPECT_EQ(bar.minimum, 0);
+        EXPECT_EQ(bar.maximum, width + 4096);
+        EXPECT_EQ(bar.first, 0);
+        EXPECT_EQ(bar.last, width);
+
+        const auto frame = [&] {
+            int w = 0, h = 0;
+            std::vector<std::uint32_t> pixels = grab(w, h);
+            for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
+            return std::make_pair(w, pixels);
+        };
+        const auto [w, atStart] = frame();
+        // Pixels of the view whose neighbour `shift` columns to the right at the start differs from them.
+        const auto shiftedBy = [&](const std::vector<std::uint32_t>& pixels, int shift) {
+            int differing = 0, inked = 0;
+            for (int y = view.controlRect.top; y < view.controlRect.top + view.controlRect.height; ++y)
+                for (int x = view.controlRect.left; x + shift < view.controlRect.left + view.controlRect.width; ++x) {
+                    const std::size_t row = std::size_t(y) * std::size_t(w);
+                    differing += pixels[row + std::size_t(x)] != atStart[row + std::size_t(x + shift)];
+                    inked += atStart[row + std::size_t(x)] != atStart[row + std::size_t(view.controlRect.left)];
+                }
+            return std::make_pair(differing, inked);
+        };
+        ASSERT_GT(shiftedBy(atStart, 0).second, 100) << "the line is drawn";
+
+        const Window::WindowControl& arrow = bar.incrementArrow;
+        for (int press = 0; press < 5; ++press) clickAt(centreX(arrow), centreY(arrow), true);
+        EXPECT_EQ(log.view.horizontalOffset, 5);
+        EXPECT_EQ(bar.first, 5);
+        const auto [w2, moved] = frame();
+        ASSERT_EQ(w2, w);
+        EXPECT_EQ(shiftedBy(moved, 5).first, 0) << "the text moved five pixels to the left";
+        EXPECT_GT(shiftedBy(moved, 0).first, 0);
+
+        // A press on the track right of the thumb: a page on.
+        clickAt(arrow.controlRect.left - 3, centreY(bar), true);
+        EXPECT_EQ(log.view.horizontalOffset, 5 + width);
+        EXPECT_EQ(bar.first, 5 + width);
+        EXPECT_EQ(log.view.topLine, 1 - log.view.visibleRows) << "the line stays in its row";
+        const auto [w3, paged] = frame();
+        ASSERT_EQ(w3, w);
+        int changedBeside = 0, changedInside = 0;
+        for (int y = view.controlRect.top; y < view.controlRect.top + view.controlRect.height; ++y)
+            for (int x = 0; x < view.controlRect.left + view.controlRect.width; ++x) {
+                const std::size_t at = std::size_t(y) * std::size_t(w) + std::size_t(x);
+                (x < view.controlRect.left ? changedBeside : changedInside) += atStart[at] != paged[at];
+            }
+        EXPECT_EQ(changedBeside, 0);
+        EXPECT_GT(changedInside, 0);
+    });
+}
+
 }  // namespace

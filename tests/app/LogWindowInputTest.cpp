@@ -19,8 +19,12 @@
 
 #include "PanelProgramFixture.h"
 #include "component/info/LogComponent.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
 #include "media/resource/ResourceService.h"
 #include "platform/ui/DialogWindow.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
 #include "system/Clipboard.h"
 #include "system/Log.h"
 #include "system/Logger.h"
@@ -574,6 +578,63 @@ TEST_F(LogWindowInputTest, TheHorizontalBarMovesTheTextWithinTheView) {
             }
         EXPECT_EQ(changedBeside, 0);
         EXPECT_GT(changedInside, 0);
+    });
+}
+
+// While the player plays the scene the view stands still, however many lines arrive from other threads;
+// they come in at the first tick after the stop.
+TEST_F(LogWindowInputTest, LinesLoggedDuringPlaybackComeInAfterTheStop) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        log.clearLog();
+        System::Log::info("LogWindowInputTest", "%s", "before playing");
+        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        ASSERT_EQ(log.view.totalLines, 1);
+
+        Edit::Scene& scene = *edit->getCurrentScene();
+        scene.width = 16;
+        scene.height = 16;
+        scene.length = 100000;
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        player.play(Render::kTaskPlayerEdit, true);
+        ASSERT_TRUE(player.isPlaying());
+        std::thread writer([] {
+            for (int i = 0; i < 5; ++i) System::Log::info("LogWindowInputTest", "%s", "played " + std::to_string(i));
+        });
+        writer.join();
+        // Several ticks go by while it plays.
+        for (int i = 0; i < 30; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        ASSERT_TRUE(player.isPlaying());
+        EXPECT_EQ(log.view.totalLines, 1);
+        EXPECT_EQ(log.view.topLine, 1 - log.view.visibleRows);
+        EXPECT_EQ(log.verticalBar.maximum, 0);
+
+        // The stop logs lines of its own: the view takes every line the logger keeps, newest at the bottom.
+        player.stop(false);
+        System::Log::Logger& logger = *System::Singleton<System::Log::Logger>::instance();
+        std::int32_t kept = 0;
+        {
+            std::lock_guard lock(logger.mutex);
+            kept = static_cast<std::int32_t>(logger.viewLines.size());
+        }
+        ASSERT_GE(kept, 6);
+        for (int i = 0; i < 50 && log.view.totalLines != kept; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        EXPECT_EQ(log.view.totalLines, kept);
+        EXPECT_EQ(log.view.topLine, kept - log.view.visibleRows);
+        EXPECT_EQ(log.verticalBar.maximum, kept - 1);
+        std::string texts;
+        for (const auto& line : log.view.visibleLines()) texts = line.text + "\n" + texts;
+        for (int i = 0; i < 5; ++i) EXPECT_NE(texts.find("played " + std::to_string(i)), std::string::npos) << texts;
+        EXPECT_LT(texts.find("before playing"), texts.find("played 0")) << texts;
     });
 }
 

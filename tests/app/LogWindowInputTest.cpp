@@ -28,6 +28,7 @@
 #include "system/Clipboard.h"
 #include "system/Log.h"
 #include "system/Logger.h"
+#include "system/Utf8.h"
 #include "window/WindowFloating.h"
 #include "window/model/PopupMenu.h"
 
@@ -635,6 +636,34 @@ TEST_F(LogWindowInputTest, LinesLoggedDuringPlaybackComeInAfterTheStop) {
         for (const auto& line : log.view.visibleLines()) texts = line.text + "\n" + texts;
         for (int i = 0; i < 5; ++i) EXPECT_NE(texts.find("played " + std::to_string(i)), std::string::npos) << texts;
         EXPECT_LT(texts.find("before playing"), texts.find("played 0")) << texts;
+    });
+}
+
+// A place that ends in a compiler-made lambda name and its call operator is copied with "<lambda>" for
+// both, each name on its own; the line as kept by the logger is not changed.
+TEST_F(LogWindowInputTest, CopiedLinesShowCompilerLambdaNamesShortened) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        log.clearLog();
+        System::Log::info("Edit::EditService::<lambda_7f3a>::operator ()::<lambda_11>::operator ()", "%s", "saved");
+        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        ASSERT_EQ(log.view.totalLines, 1);
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"ログをコピー") return entry.id;
+            return 0;
+        });
+        rightClickAt(centreX(log.view), centreY(log.view));
+        Window::PopupMenu::setTracker({});
+        std::wstring copied;
+        ASSERT_TRUE(System::Clipboard::getText(copied));
+        EXPECT_NE(copied.find(L"[Edit::EditService::<lambda>::<lambda>] saved\r\n"), std::wstring::npos)
+            << System::wideToUtf8(copied);
+        EXPECT_EQ(copied.find(L"operator"), std::wstring::npos);
+        EXPECT_NE(log.view.visibleLines().at(0).text.find("<lambda_7f3a>::operator ()"), std::string::npos);
     });
 }
 

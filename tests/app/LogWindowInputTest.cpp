@@ -19,11 +19,16 @@
 
 #include "PanelProgramFixture.h"
 #include "component/info/LogComponent.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
 #include "media/resource/ResourceService.h"
 #include "platform/ui/DialogWindow.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
 #include "system/Clipboard.h"
 #include "system/Log.h"
 #include "system/Logger.h"
+#include "system/Utf8.h"
 #include "window/WindowFloating.h"
 #include "window/model/PopupMenu.h"
 
@@ -505,6 +510,161 @@ TEST_F(LogWindowInputTest, AHiddenWindowMakesNoTextFormatUntilItIsShown) {
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(ran);
     panel = nullptr;
+}
+
+// The horizontal bar moves the text: its arrow by a pixel a press, its track by a page (the window's
+// width); the line is drawn that far to the left, and nothing of it reaches the panel left of the view.
+TEST_F(LogWindowInputTest, TheHorizontalBarMovesTheTextWithinTheView) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        log.clearLog();
+        std::string wide;
+        for (int i = 0; i < 60; ++i) wide += "column " + std::to_string(i) + " ";
+        System::Log::info("LogWindowInputTest", "%s", wide);
+        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        ASSERT_EQ(log.view.totalLines, 1);
+        const Window::WindowControl& view = log.view;
+        const Control::ScrollBarControl& bar = log.horizontalBar;
+        ASSERT_GT(view.controlRect.left, 0) << "a panel lies left of the log window";
+        const int width = log.rect[2];
+        EXPECT_EQ(bar.minimum, 0);
+        EXPECT_EQ(bar.maximum, width + 4096);
+        EXPECT_EQ(bar.first, 0);
+        EXPECT_EQ(bar.last, width);
+
+        const auto frame = [&] {
+            int w = 0, h = 0;
+            std::vector<std::uint32_t> pixels = grab(w, h);
+            for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
+            return std::make_pair(w, pixels);
+        };
+        const auto [w, atStart] = frame();
+        // Pixels of the view whose neighbour `shift` columns to the right at the start differs from them.
+        const auto shiftedBy = [&](const std::vector<std::uint32_t>& pixels, int shift) {
+            int differing = 0, inked = 0;
+            for (int y = view.controlRect.top; y < view.controlRect.top + view.controlRect.height; ++y)
+                for (int x = view.controlRect.left; x + shift < view.controlRect.left + view.controlRect.width; ++x) {
+                    const std::size_t row = std::size_t(y) * std::size_t(w);
+                    differing += pixels[row + std::size_t(x)] != atStart[row + std::size_t(x + shift)];
+                    inked += atStart[row + std::size_t(x)] != atStart[row + std::size_t(view.controlRect.left)];
+                }
+            return std::make_pair(differing, inked);
+        };
+        ASSERT_GT(shiftedBy(atStart, 0).second, 100) << "the line is drawn";
+
+        const Window::WindowControl& arrow = bar.incrementArrow;
+        for (int press = 0; press < 5; ++press) clickAt(centreX(arrow), centreY(arrow), true);
+        EXPECT_EQ(log.view.horizontalOffset, 5);
+        EXPECT_EQ(bar.first, 5);
+        const auto [w2, moved] = frame();
+        ASSERT_EQ(w2, w);
+        EXPECT_EQ(shiftedBy(moved, 5).first, 0) << "the text moved five pixels to the left";
+        EXPECT_GT(shiftedBy(moved, 0).first, 0);
+
+        // A press on the track right of the thumb: a page on.
+        clickAt(arrow.controlRect.left - 3, centreY(bar), true);
+        EXPECT_EQ(log.view.horizontalOffset, 5 + width);
+        EXPECT_EQ(bar.first, 5 + width);
+        EXPECT_EQ(log.view.topLine, 1 - log.view.visibleRows) << "the line stays in its row";
+        const auto [w3, paged] = frame();
+        ASSERT_EQ(w3, w);
+        int changedBeside = 0, changedInside = 0;
+        for (int y = view.controlRect.top; y < view.controlRect.top + view.controlRect.height; ++y)
+            for (int x = 0; x < view.controlRect.left + view.controlRect.width; ++x) {
+                const std::size_t at = std::size_t(y) * std::size_t(w) + std::size_t(x);
+                (x < view.controlRect.left ? changedBeside : changedInside) += atStart[at] != paged[at];
+            }
+        EXPECT_EQ(changedBeside, 0);
+        EXPECT_GT(changedInside, 0);
+    });
+}
+
+// While the player plays the scene the view stands still, however many lines arrive from other threads;
+// they come in at the first tick after the stop.
+TEST_F(LogWindowInputTest, LinesLoggedDuringPlaybackComeInAfterTheStop) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        log.clearLog();
+        System::Log::info("LogWindowInputTest", "%s", "before playing");
+        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        ASSERT_EQ(log.view.totalLines, 1);
+
+        Edit::Scene& scene = *edit->getCurrentScene();
+        scene.width = 16;
+        scene.height = 16;
+        scene.length = 100000;
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        player.play(Render::kTaskPlayerEdit, true);
+        ASSERT_TRUE(player.isPlaying());
+        std::thread writer([] {
+            for (int i = 0; i < 5; ++i) System::Log::info("LogWindowInputTest", "%s", "played " + std::to_string(i));
+        });
+        writer.join();
+        // Several ticks go by while it plays.
+        for (int i = 0; i < 30; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        ASSERT_TRUE(player.isPlaying());
+        EXPECT_EQ(log.view.totalLines, 1);
+        EXPECT_EQ(log.view.topLine, 1 - log.view.visibleRows);
+        EXPECT_EQ(log.verticalBar.maximum, 0);
+
+        // The stop logs lines of its own: the view takes every line the logger keeps, newest at the bottom.
+        player.stop(false);
+        System::Log::Logger& logger = *System::Singleton<System::Log::Logger>::instance();
+        std::int32_t kept = 0;
+        {
+            std::lock_guard lock(logger.mutex);
+            kept = static_cast<std::int32_t>(logger.viewLines.size());
+        }
+        ASSERT_GE(kept, 6);
+        for (int i = 0; i < 50 && log.view.totalLines != kept; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        EXPECT_EQ(log.view.totalLines, kept);
+        EXPECT_EQ(log.view.topLine, kept - log.view.visibleRows);
+        EXPECT_EQ(log.verticalBar.maximum, kept - 1);
+        std::string texts;
+        for (const auto& line : log.view.visibleLines()) texts = line.text + "\n" + texts;
+        for (int i = 0; i < 5; ++i) EXPECT_NE(texts.find("played " + std::to_string(i)), std::string::npos) << texts;
+        EXPECT_LT(texts.find("before playing"), texts.find("played 0")) << texts;
+    });
+}
+
+// A place that ends in a compiler-made lambda name and its call operator is copied with "<lambda>" for
+// both, each name on its own; the line as kept by the logger is not changed.
+TEST_F(LogWindowInputTest, CopiedLinesShowCompilerLambdaNamesShortened) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        log.clearLog();
+        System::Log::info("Edit::EditService::<lambda_7f3a>::operator ()::<lambda_11>::operator ()", "%s", "saved");
+        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        ASSERT_EQ(log.view.totalLines, 1);
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"ログをコピー") return entry.id;
+            return 0;
+        });
+        rightClickAt(centreX(log.view), centreY(log.view));
+        Window::PopupMenu::setTracker({});
+        std::wstring copied;
+        ASSERT_TRUE(System::Clipboard::getText(copied));
+        EXPECT_NE(copied.find(L"[Edit::EditService::<lambda>::<lambda>] saved\r\n"), std::wstring::npos)
+            << System::wideToUtf8(copied);
+        EXPECT_EQ(copied.find(L"operator"), std::wstring::npos);
+        EXPECT_NE(log.view.visibleLines().at(0).text.find("<lambda_7f3a>::operator ()"), std::string::npos);
+    });
 }
 
 }  // namespace

@@ -1129,6 +1129,49 @@ TEST_F(ProgramLifecycleTest, TheCacheDialogReachesUpToTheInstalledMemory) {
                                         "limit:" + std::to_string(limit)}));
 }
 
+// The audio cache holds a file's one-second blocks; lowering its size in the dialog, chosen from the menu
+// bar, drops the least recently used at once (a block read again counts as recent), and raising it again
+// drops nothing.
+TEST_F(ProgramLifecycleTest, LoweringACacheInItsDialogDropsTheLeastRecentlyUsedAtOnce) {
+    std::vector<std::string> results;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Cache::CacheService& caches = *Cache::CacheService::instance();
+        // 30 seconds of 48 kHz stereo: each block is charged 2 x 48000 x 4 bytes, and 10 MB hold 27 of them.
+        const std::string data(std::size_t(30) * 48000 * 4, '\1');
+        dir.write("long.wav", Fixture::wave(Fixture::waveFormat(1, 2, 48000, 16), data));
+        const std::wstring path = System::utf8ToWide((dir.path() / "long.wav").string());
+        for (int b = 0; b < 30; ++b)
+            if (!caches.audio.getBlock({path, b})) results.push_back("no block " + std::to_string(b));
+        if (!caches.audio.getBlock({path, 0})) results.push_back("block 0 lost");
+        const auto held = [&] {
+            std::string blocks;
+            for (int b = 0; b < 30; ++b) blocks += caches.audio.store.isHeld({path, b}) ? '+' : '-';
+            return blocks + ":" + std::to_string(caches.audio.store.heldBytes());
+        };
+        results.push_back(held());
+        const std::uint32_t id = barItemId(mainWindow, L"キャッシュサイズの設定");
+        for (const wchar_t* typed : {L"10", L"64"}) {
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                retype(controlsOf(dialog, Ui::ControlKind::Edit).at(1), typed);
+                if (!pressOk(dialog)) {
+                    results.push_back("refused");
+                    Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+                }
+            });
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+            Ui::processPendingMessages();
+            results.push_back(System::wideToUtf8(typed) + ":" + std::to_string(caches.audio.store.limitBytes() >> 20) +
+                              ":" + held());
+        }
+        throw ::Test::EndProgram();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    const std::string all(30, '+'), kept = "+---" + std::string(26, '+');
+    EXPECT_EQ(results, (std::vector<std::string>{all + ":11520000", "10:10:" + kept + ":10368000",
+                                                 "64:64:" + kept + ":10368000"}));
+}
+
 // Every whole-number row of the three dialogs that have them takes both ends of its range and refuses one
 // beyond either end under the field with the range, keeping the value stored before.
 TEST_F(ProgramLifecycleTest, EveryWholeNumberRowTakesBothEndsOfItsRangeAndRefusesOneBeyond) {

@@ -9,6 +9,8 @@ namespace Window::DockLayout {
 namespace {
 
 constexpr float kMinimumExtent = 0.001f;
+// The most of the window's width (or height) a panel takes when it is shown in an empty area beside others.
+constexpr double kMaximumNewcomerShare = 0.75;
 constexpr float kMaximumStart = 0.999f;
 // Far beyond any window, and small enough that a float holds every pixel of it exactly.
 constexpr std::int32_t kLargestExtent = 1 << 24;
@@ -244,8 +246,16 @@ void insert(std::vector<Panel>& panels, std::size_t index) {
     const Fractions own = client.fractions;
 
     if (members.empty()) {
-        const double w = std::max(own.right - own.left, kMinimumExtent);
-        const double h = std::max(own.bottom - own.top, kMinimumExtent);
+        // A panel that was alone in the window spans all of it; making room of that size would squeeze every
+        // shown panel to nothing, out of sight and out of reach. The shown panels keep a share of their own.
+        const bool others = std::any_of(panels.begin(), panels.end(), [](const Panel& p) { return p.visible; });
+        const double most = others ? kMaximumNewcomerShare : 1.0;
+        const double w = std::clamp<double>(own.right - own.left, kMinimumExtent, most);
+        const double h = std::clamp<double>(own.bottom - own.top, kMinimumExtent, most);
+        if ((area == kLeft || area == kRight) && own.right - own.left > w)
+            client.fractions.right = toFraction(own.left + w);
+        if ((area == kTop || area == kBottom) && own.bottom - own.top > h)
+            client.fractions.bottom = toFraction(own.top + h);
         const auto squeeze = [&](std::int32_t first, std::int32_t second, auto map) {
             for (Panel& panel : panels) {
                 if (!panel.visible) continue;

@@ -1408,6 +1408,37 @@ TEST_F(FloatingPanelsTest, EveryOtherPanelDocksAgainFromTheMenuOfItsFloatingWind
 
 // What the user arranged through the panels' own menus is what the next run opens with: each panel writes
 // its section back as it goes, and the next run's panels read it before the first layout.
+// The timeline, grouped and alone in the left column (so it spans the window's height there), moved to the
+// empty centre through its menu: it opens with a height of its own and the preview above keeps a share.
+TEST_F(FloatingPanelsTest, AGroupedPanelMovedIntoAnEmptyAreaLeavesTheShownPanelsTheirRoom) {
+    run([&] {
+        TimelineTest::hideExplorers();
+        windows->updateLayout();
+        settle();
+        choose(*System::Singleton<Component::SceneListComponent>::instance(), mainWindow, L"ウィンドウを閉じる");
+        choose(*System::Singleton<Component::EditComponent>::instance(), mainWindow, L"ウィンドウのグループ化");
+        choose(*System::Singleton<Component::EditComponent>::instance(), mainWindow, L"左側エリア");
+        const auto* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_EQ(timeline->layout.area.value(), Window::DockArea::kLeft);
+        ASSERT_FLOAT_EQ(timeline->layout.bottom - timeline->layout.top, 1.0f) << "alone in its column";
+
+        choose(*System::Singleton<Component::EditComponent>::instance(), mainWindow, L"中央エリア");
+        timeline = System::Singleton<Component::EditComponent>::instance();
+        const auto* preview = System::Singleton<Component::PreviewEditComponent>::instance();
+        EXPECT_EQ(timeline->layout.area.value(), Window::DockArea::kCenter);
+        EXPECT_FALSE(timeline->isHidden());
+        EXPECT_FALSE(preview->isHidden());
+        const std::int32_t height = windows->dockedHeight;
+        EXPECT_GT(timeline->rect[3], height / 2) << "the timeline has the larger share";
+        EXPECT_GT(preview->rect[3], height / 5) << "the preview keeps room of its own";
+        EXPECT_LE(preview->rect[1] + preview->rect[3], timeline->rect[1] - timeline->groupTabHeight());
+        // Through its menu, the timeline goes on to behave as a panel with a place.
+        choose(*System::Singleton<Component::EditComponent>::instance(), mainWindow, L"下側エリア");
+        EXPECT_EQ(System::Singleton<Component::EditComponent>::instance()->layout.area.value(),
+                  Window::DockArea::kBottom);
+    });
+}
+
 TEST_F(FloatingPanelsTest, APlacementChosenThroughTheMenusComesBackInTheNextRun) {
     using Placed = std::array<std::int32_t, 4>;
     Placed timelineRect{}, previewPlace{};

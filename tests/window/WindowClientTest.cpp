@@ -361,6 +361,50 @@ TEST_F(WindowClientTest, ToggleHidesAndShowsWithRoomMadeInItsArea) {
     EXPECT_EQ(rectOf(left), (std::vector<std::int32_t>{65536, 65536, 0, 0}));
 }
 
+// A panel that was alone in the window spans all of it. Shown again into its empty area while another panel
+// fills the window, it takes three quarters of the width (or height) and leaves the shown one the rest,
+// instead of squeezing it to nothing.
+TEST_F(WindowClientTest, APanelThatSpannedTheWindowShownBesideAnotherLeavesItAQuarter) {
+    struct Case {
+        const char* what;
+        std::int32_t area;       // of the panel shown again
+        std::int32_t otherArea;  // of the panel that fills the window meanwhile
+        bool acrossWidth;        // the two share the width (else the height)
+    };
+    const Case cases[] = {
+        {"left beside right", DockArea::kLeft, DockArea::kRight, true},
+        {"right beside left", DockArea::kRight, DockArea::kLeft, true},
+        {"top above bottom", DockArea::kTop, DockArea::kBottom, false},
+        {"bottom below top", DockArea::kBottom, DockArea::kTop, false},
+        {"centre below top", DockArea::kCenter, DockArea::kTop, false},
+        {"centre beside left", DockArea::kCenter, DockArea::kLeft, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowService& service = windows();
+        // Sections of the case's own: the panels of an earlier case wrote theirs back.
+        const std::string id = std::to_string(&c - cases);
+        TestPanel& back = add(L"ログ表示", "Window.back:" + id, {0.0f, 0.0f, 0.5f, 0.5f, c.area, true});
+        TestPanel& other = add(L"プレビュー編集", "Window.other:" + id, {0.0f, 0.0f, 0.5f, 0.5f, c.otherArea, false});
+        service.updateLayout();
+        ASSERT_EQ(back.layout.fractions(), (Window::DockLayout::Fractions{0.0f, 0.0f, 1.0f, 1.0f})) << "alone";
+        service.toggleClient(&back);
+        service.toggleClient(&other);
+        ASSERT_EQ(other.layout.fractions(), (Window::DockLayout::Fractions{0.0f, 0.0f, 1.0f, 1.0f}));
+
+        service.toggleClient(&back);
+        ASSERT_FALSE(back.isHidden());
+        ASSERT_FALSE(other.isHidden());
+        const std::int32_t extent = c.acrossWidth ? service.dockedWidth : service.dockedHeight;
+        const std::int32_t backExtent = back.rect[c.acrossWidth ? 2 : 3];
+        const std::int32_t otherExtent = other.rect[c.acrossWidth ? 2 : 3];
+        EXPECT_NEAR(backExtent, extent * 3 / 4, 8);
+        EXPECT_NEAR(otherExtent, extent / 4, 8);
+        EXPECT_EQ(back.rect[c.acrossWidth ? 3 : 2], other.rect[c.acrossWidth ? 3 : 2]) << "the same extent across";
+        panels.clear();
+    }
+}
+
 TEST_F(WindowClientTest, GroupingKeepsOneVisibleMemberPerArea) {
     WindowService& service = windows();
     TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 0.5f, 1.0f, DockArea::kBottom, true});

@@ -982,6 +982,74 @@ TEST_F(SettingBlocksTest, TheGaugeMenuAddsAMidpointOnlyStrictlyInsideASectionAnd
     });
 }
 
+// "選択区間の長さを変更" of the gauge's menu asks through the installed frame-length dialog, which shows the
+// length of the section under the pointer; the count typed and OK give that section the length (a count of
+// 0 is taken as 1) in one undo step, and Escape changes nothing.
+TEST_F(SettingBlocksTest, TheGaugeMenuChangesTheSectionLengthThroughTheFrameLengthDialog) {
+    runWithWindow([this] {
+        window->sectionViewMode = 0;
+        const std::shared_ptr<Edit::Object> object = focusedFigureWithAMidpoint();
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        chooseInNextMenu(L"", L"選択区間の長さを変更");
+        gauge.procMove();
+        gauge.updateGeometry();
+        const auto xAt = [&](std::int32_t frame) {
+            return gauge.fullRect.left + gauge.barLeft +
+                   Control::SettingHeaderGaugeControl::xOf(frame, 30, 100, gauge.barWidth);
+        };
+        struct Case {
+            std::int32_t frame;    // under the pointer
+            const wchar_t* typed;  // nullptr: Escape
+            std::wstring shown;
+            std::vector<std::int32_t> framesAfter;  // start, end, then the midpoint's offset
+        };
+        const Case cases[] = {
+            {110, L"10", L"49", {30, 90, 50}},  // the last section: 80 to 129
+            {50, L"20", L"50", {30, 99, 20}},   // the first: 30 to 80, the later point and the end follow it
+            {50, nullptr, L"50", {30, 129, 50}},
+            {110, L"0", L"49", {30, 81, 50}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.frame);
+            {
+                Edit::UpdateSection section = edit->beginUpdateSection();
+                section.refreshLanes = 1;
+                object->end = 129;
+                object->sections = {50};
+                section.scene->markObjectChanged(*object);
+            }
+            window->header->update();
+            gauge.updateGeometry();
+            const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+            std::wstring shown;
+            Ui::Testing::takeDialogs();
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                const auto edits = DialogTest::childrenOf(dialog, Ui::ControlKind::Edit);  // seconds, frames
+                ASSERT_EQ(edits.size(), 2u);
+                shown = Ui::controlText(edits[1]);
+                if (!c.typed) {
+                    Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+                    return;
+                }
+                Ui::setControlText(edits[1], c.typed);
+                DialogTest::pressOk(dialog);
+            });
+            send(Message::MouseMove, 1, 1);
+            rightClickAt(xAt(c.frame), centreY(gauge));
+            EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"区間の長さを変更"});
+            EXPECT_EQ(shown, c.shown);
+            EXPECT_EQ((std::vector<std::int32_t>{object->start, object->end, object->sections.at(0)}), c.framesAfter);
+            if (!c.typed) EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+            if (c.typed) {
+                // One step takes the whole change back.
+                undo->undo();
+                EXPECT_EQ(object->end, 129);
+                EXPECT_EQ(object->sections, std::vector<std::int32_t>{50});
+            }
+        }
+    });
+}
+
 // The section under the pointer is marked in modes 0 and 1 and never in mode 2; moving off the gauge
 // clears it.
 TEST_F(SettingBlocksTest, TheGaugeMarksTheSectionUnderThePointerOutsideModeTwoUntilThePointerLeaves) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -11,6 +13,7 @@
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
 #include "render/RenderService.h"
+#include "system/Log.h"
 #include "system/Singleton.h"
 
 namespace Plugin {
@@ -21,6 +24,23 @@ namespace {
 constexpr std::uint64_t kEntryUnit = 1ull << 20;
 
 std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std::llround(value)); }
+
+constexpr const char* kVideoPlace = "Plugin::OutputFile::getVideoImage";
+constexpr const char* kAudioPlace = "Plugin::OutputFile::getAudioBuffer";
+
+// A frame's failure on its way to the writer, with the reason.
+void logFailure(const char* place, std::int32_t frame, const std::exception& e) noexcept {
+    try {
+        if (dynamic_cast<const std::bad_alloc*>(&e))
+            System::Log::error(place, "frame %d: out of memory", frame);
+        else
+            System::Log::error(place, "frame %d: %s", frame, e.what() ? e.what() : "");
+    } catch (...) {
+        // Nothing more can be said; the frame still ends empty.
+    }
+}
+
+void logFrameFailure(std::int32_t frame, const std::exception& e) noexcept { logFailure(kVideoPlace, frame, e); }
 
 // The last frame loaded ahead of f: half the pre-load count on, never past the scene's last frame. Counted
 // in 64 bits, and the loops stop at it, so that a scene ending at the highest frame number does not count
@@ -125,19 +145,32 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoImage(std::int32_t frame
             }
         };
         std::shared_ptr<KeyGuard> guard(new KeyGuard{cache, key});
+        // The conversion runs on the render and read-back threads, where an exception would end the program:
+        // a frame that cannot be brought to the output size or read back (a texture larger than the GPU
+        // makes, memory) is logged with the reason and reaches the writer as no frame.
         video.requestRenderingFrame(Render::kTaskOther, scene, k,
-                                    [&readBack, format, alpha, outWidth, outHeight, guard](
+                                    [&readBack, format, alpha, outWidth, outHeight, guard, k](
                                         std::int32_t, Media::RenderBuffer& image, Anchor::AnchorList&) {
-                                        const auto done = [guard](std::shared_ptr<Media::ImageBuffer> result) {
-                                            guard->complete(std::move(result));
+                                        const auto done = [guard, k](std::shared_ptr<Media::ImageBuffer> result) {
+                                            try {
+                                                guard->complete(std::move(result));
+                                            } catch (const std::exception& e) {
+                                                logFrameFailure(k, e);
+                                                guard->complete(nullptr);
+                                            }
                                         };
-                                        if (image.width == outWidth && image.height == outHeight) {
-                                            readBack.read(image, format, alpha, done);
-                                        } else {
-                                            Media::RenderBuffer resized;
-                                            resized.createTexture2D(outWidth, outHeight);
-                                            Effect::ResizeFilter::resample(resized, image);
-                                            readBack.read(resized, format, alpha, done);
+                                        try {
+                                            if (image.width == outWidth && image.height == outHeight) {
+                                                readBack.read(image, format, alpha, done);
+                                            } else {
+                                                Media::RenderBuffer resized;
+                                                resized.createTexture2D(outWidth, outHeight);
+                                                Effect::ResizeFilter::resample(resized, image);
+                                                readBack.read(resized, format, alpha, done);
+                                            }
+                                        } catch (const std::exception& e) {
+                                            logFrameFailure(k, e);
+                                            guard->complete(nullptr);
                                         }
                                     });
     };
@@ -163,17 +196,22 @@ std::shared_ptr<Media::RawAudioBuffer> OutputFile::getAudioBuffer(std::int32_t f
     const auto keyOf = [layout](std::int32_t k) { return OutputService::audioCacheKey(k, layout); };
     const auto loader = [&cache, &renderer, scene, layout, keyOf](std::int32_t k) {
         return [&cache, &renderer, scene, layout, keyOf, k] {
-            std::unique_ptr<Media::AudioBuffer> audio = renderer(scene, k);
-            std::shared_ptr<Media::RawAudioBuffer> raw;
-            if (audio) {
-                raw = std::make_shared<Media::RawAudioBuffer>();
-                raw->channels = 2;
-                raw->formatTag = layout;
-                raw->bits = layout == 1 ? 16 : 32;
-                raw->blockAlign = layout == 1 ? 4 : 8;
-                audio->convertTo(*raw);
+            // A block that cannot be converted (memory) is logged and reaches the writer as no audio.
+            try {
+                std::unique_ptr<Media::AudioBuffer> audio = renderer(scene, k);
+                std::shared_ptr<Media::RawAudioBuffer> raw;
+                if (audio) {
+                    raw = std::make_shared<Media::RawAudioBuffer>();
+                    raw->channels = 2;
+                    raw->formatTag = layout;
+                    raw->bits = layout == 1 ? 16 : 32;
+                    raw->blockAlign = layout == 1 ? 4 : 8;
+                    audio->convertTo(*raw);
+                }
+                cache.complete(keyOf(k), std::move(raw), kEntryUnit);
+            } catch (const std::exception& e) {
+                logFailure(kAudioPlace, k, e);
             }
-            cache.complete(keyOf(k), std::move(raw), kEntryUnit);
         };
     };
     const std::int32_t windowEnd = preloadWindowEnd(f, lastFrame, audioPreloadCount);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "edit/EditService.h"
@@ -44,8 +45,20 @@ std::uint64_t nowMs() {
 OutputService::AudioRenderer OutputService::renderAudioWith(Render::RenderAudioWorker& audio) {
     return [&audio](std::uint32_t sceneId, std::int32_t frame) -> std::unique_ptr<Media::AudioBuffer> {
         std::unique_ptr<Media::AudioBuffer> result;
-        audio.requestRenderingAudio(Render::kTaskOther, sceneId, frame,
-                                    [&result](std::int32_t, Media::AudioBuffer& block) { result = block.clone(); });
+        // The copy is made on the audio worker, where an exception would end the program: a block that
+        // cannot be copied (memory) is logged and the frame has no audio.
+        audio.requestRenderingAudio(
+            Render::kTaskOther, sceneId, frame, [&result](std::int32_t k, Media::AudioBuffer& block) {
+                try {
+                    result = block.clone();
+                } catch (const std::bad_alloc&) {
+                    try {
+                        System::Log::error("Plugin::OutputFile::getAudioBuffer", "frame %d: out of memory", k);
+                    } catch (const std::exception&) {
+                        // Nothing more can be said; the frame has no audio.
+                    }
+                }
+            });
         // The callback runs on the walk thread inside the request's task, so the flush has seen it.
         audio.flush();
         return result;

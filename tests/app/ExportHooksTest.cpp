@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ProgramFixture.h"
@@ -323,6 +326,70 @@ TEST_F(ExportHooksTest, WhileTheMenusExportRunsTheBarIsGreyedAndTheFooterMovesOn
         EXPECT_EQ(shown.rfind(L"ファイル出力中 ", 0), 0u) << System::wideToUtf8(shown);
     EXPECT_TRUE(endedInTime);
     EXPECT_TRUE(saveChosenAfter);
+}
+
+// An output size wider than any texture the GPU can make: no frame can be brought to the output size. Each
+// such frame is logged with the reason and reaches the writer as no frame (the AVI writer keeps its place
+// with black), the run ends as finished, and the editor goes on: the next export at the scene's own size
+// writes its frames.
+TEST_F(ExportHooksTest, AFrameThatCannotBeBroughtToTheOutputSizeIsLoggedAndTheEditorGoesOn) {
+    bool firstEnded = false, secondEnded = false;
+    std::vector<std::string> logged;
+    const std::filesystem::path wide = dir.path() / "wide.avi", plain = dir.path() / "plain.avi";
+    ProgramTest::runProgramWith([&] {
+        Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+        ASSERT_NE(output, nullptr);
+        ASSERT_FALSE(output->writers().empty());
+        Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
+        scene.width = 16;
+        scene.height = 16;
+        scene.length = 2;
+        scene.outputWidth = 20000;
+        scene.outputHeight = 8;
+        const Ui::WindowHandle main = Ui::mainWindow();
+        const std::uint32_t avi = AppTest::barItemId(main, output->writers()[0]->name);
+        ASSERT_NE(avi, 0u);
+        const auto exportTo = [&](const std::filesystem::path& path) {
+            Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, System::utf8ToWide(path.string())});
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(main, avi));
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            do {
+                Ui::processPendingMessages();
+            } while (output->isOutputting() && std::chrono::steady_clock::now() < until);
+            return !output->isOutputting();
+        };
+        firstEnded = exportTo(wide);
+        scene.outputWidth = 0;
+        scene.outputHeight = 0;
+        secondEnded = exportTo(plain);
+        logged = loggedLines();
+    });
+    EXPECT_TRUE(firstEnded);
+    EXPECT_TRUE(secondEnded);
+    // Each of the three frames failed on its way to the output size, and says why.
+    std::set<std::string> failedFrames;
+    for (const std::string& line : logged) {
+        const std::size_t at = line.find("[Plugin::OutputFile::getVideoImage] frame ");
+        if (at != std::string::npos && line.find("CreateTexture2D") != std::string::npos)
+            failedFrames.insert(line.substr(at + 42, 1));
+    }
+    EXPECT_EQ(failedFrames, (std::set<std::string>{"0", "1", "2"})) << testing::PrintToString(logged);
+    int complete = 0;
+    for (const std::string& line : logged) complete += line.find("export file complete") != std::string::npos;
+    EXPECT_EQ(complete, 2);
+    // Both files hold their three frames: black ones of the output size, then the scene's own.
+    for (const auto& [path, width, height] : {std::tuple{wide, 20000u, 8u}, std::tuple{plain, 16u, 16u}}) {
+        SCOPED_TRACE(path.string());
+        const std::string bytes = ::Test::TempDir::read(path);
+        ASSERT_GT(bytes.size(), 64u);
+        std::uint32_t frames = 0, w = 0, h = 0;
+        std::memcpy(&frames, bytes.data() + 32 + 16, 4);
+        std::memcpy(&w, bytes.data() + 32 + 32, 4);
+        std::memcpy(&h, bytes.data() + 32 + 36, 4);
+        EXPECT_EQ(frames, 3u);
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+    }
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ public:
     bool hasGroupProjection() const override { return projected_; }
     std::int32_t enclosingGroupLayer() const override { return enclosingLayer_; }
     void setEnclosingGroupLayer(std::int32_t layer) override { enclosingLayer_ = layer; }
+    std::int32_t enclosingGroupStart() const override { return enclosingStart_; }
+    void setEnclosingGroupStart(std::int32_t frame) override { enclosingStart_ = frame; }
     // Whether this group and every enclosing one only move in X and Y (the object anchors stay 2-D).
     bool isFlat() const { return flat_; }
 
@@ -58,6 +60,7 @@ private:
     bool projected_ = false;
     bool flat_ = true;
     std::int32_t enclosingLayer_ = -1;
+    std::int32_t enclosingStart_ = -1;
 };
 
 }  // namespace Effect

@@ -36,6 +36,11 @@ public:
     // meets the group.
     virtual std::int32_t enclosingGroupLayer() const = 0;
     virtual void setEnclosingGroupLayer(std::int32_t layer) = 0;
+    // The first frame of that object, -1 when none is recorded: the enclosing group is looked up there,
+    // so that an object of the range that a time control shows at another moment still meets the group
+    // the walk met, not whatever its layer holds at that moment.
+    virtual std::int32_t enclosingGroupStart() const { return -1; }
+    virtual void setEnclosingGroupStart(std::int32_t /*frame*/) {}
 
 protected:
     ~GroupMatrices() = default;

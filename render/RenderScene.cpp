@@ -270,6 +270,7 @@ void SceneWalk::dispatchControl(const std::shared_ptr<Edit::Object>& object) {
         if (auto* record = dynamic_cast<GroupMatrices*>(&effect)) {
             const auto enclosing = section_.view.groupObject();
             record->setEnclosingGroupLayer(enclosing ? enclosing->layer : -1);
+            record->setEnclosingGroupStart(enclosing ? enclosing->start : -1);
         }
         queueControlObject(object);
         section_.view.setGroupObject(object);

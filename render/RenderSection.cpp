@@ -144,8 +144,12 @@ void RenderSection::applyGroupControl() {
     if (group->effects.size() > 1) filterObjects->push_back(group);
     const auto* record = controlOf<GroupMatrices>(group);
     std::int32_t enclosing = record ? record->enclosingGroupLayer() : -1;
+    std::int32_t enclosingStart = record ? record->enclosingGroupStart() : -1;
     while (enclosing != -1) {
-        std::shared_ptr<Edit::Object> outer = layerObjectAt(*scene, enclosing, frame, kVideo);
+        // Where the walk met the enclosing group: under a time control this section's frame may be a
+        // moment at which that layer holds another object or none.
+        const std::int32_t at = enclosingStart >= 0 ? enclosingStart : frame;
+        std::shared_ptr<Edit::Object> outer = layerObjectAt(*scene, enclosing, at, kVideo);
         if (!outer || !hasEffectName(*firstEffect(*outer), EffectNames::kGroupControl)) break;
         if (outer->effects.size() > 1) filterObjects->push_back(outer);
         const auto* outerRecord = controlOf<GroupMatrices>(outer);
@@ -153,6 +157,7 @@ void RenderSection::applyGroupControl() {
         // The chain only climbs: a record that does not point above its own layer ends it.
         if (next == -1 || next >= outer->layer) break;
         enclosing = next;
+        enclosingStart = outerRecord->enclosingGroupStart();
     }
 }
 

@@ -239,6 +239,42 @@ TEST_F(GroupControlTest, NestedGroupsFiltersApplyInnermostFirst) {
     EXPECT_TRUE(imagesMatch(nested, innerFirst, kHalfRelative));
 }
 
+// Under a time control an object of the range may be shown at a moment when the enclosing group's layer
+// holds nothing: the filters of that group, which the walk met at the scene's frame, still apply to it as
+// its placement does.
+TEST_F(GroupControlTest, AnEnclosingGroupsFiltersReachAnObjectATimeControlShowsAtAnotherMoment) {
+    const auto flip = [&] {
+        auto effect = make(L"反転");
+        for (Effect::EffectItem* i : effect->items)
+            if (i->name == L"左右反転") dynamic_cast<Effect::EffectItemCheck&>(*i).value = 1;
+        return effect;
+    };
+    auto outer = addGroup(0);  // frames 0 to 99
+    outer->effects.push_back(flip());
+    // Frames 0 to 199, showing the layers below at 90 % of its length: frame 10 shows frame 179.
+    auto time = scene().createEmptyObject(1, 0, 199);
+    time->effects.push_back(make(L"時間制御(オブジェクト)"));
+    time->controlsLayers = 1;
+    for (Effect::EffectItem* i : time->effects[0]->items) {
+        if (i->name != L"位置") continue;
+        auto& position = dynamic_cast<Effect::EffectItemNumber&>(*i);
+        for (std::size_t p = 0; p < position.values().size(); ++p) position.setValue(90, static_cast<std::int64_t>(p));
+    }
+    auto inner = addGroup(2);
+    inner->end = 199;
+    addObject(3, columns())->end = 199;
+    refreshLanes();
+    const Image grouped = renderFrame(10);
+
+    scene().clear();
+    addObject(3, columns(), L"標準描画", {flip()});
+    const Image flipped = renderFrame(10);
+    scene().clear();
+    addObject(3, columns());
+    ASSERT_FALSE(imagesMatch(flipped, renderFrame(10), kHalfRelative)) << "the flip shows";
+    EXPECT_TRUE(imagesMatch(grouped, flipped, kHalfRelative));
+}
+
 TEST_F(GroupControlTest, TurnedAboutItsOwnPositionWithItsOwnPerspective) {
     // Turned 30° about the vertical through X = 20 the range looks like one object placed there and
     // turned by itself: the screen projection of an object converges on that object's position.

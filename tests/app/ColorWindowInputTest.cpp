@@ -4,7 +4,8 @@
 // field returns to the colour the window started with), a ring drag ends cleanly when its capture is taken
 // away, the title bar's buttons switch palettes and pick a colour from the screen, a stale palette
 // setting falls back to the palette read first, a small grid frames its named cells in grey, and the
-// preview shows both colours on screen and lights its swap corner under the pointer.
+// preview shows both colours on screen and lights its swap corner under the pointer, and under a language
+// the title bar's label and pick prompt come translated.
 
 #include <gtest/gtest.h>
 
@@ -1571,6 +1572,41 @@ TEST_F(ColorWindowInputTest, ThePreviewOutlinesEachSquareInItsContrastGreyAndRed
         EXPECT_FALSE(w.preview.swapHot);
         EXPECT_EQ(grab()(sx + 1, cornerY), 0x808080u) << "and goes out as it leaves";
         EXPECT_EQ(item->red, 0xf0);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Under a language the title bar's texts come through the Menu table: the target's label, the prompt of a
+// screen pick, and the panel's own title once the target is gone.
+TEST_F(ColorWindowInputTest, UnderALanguageTheTitleBarShowsTheTargetAndThePickPromptTranslated) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        const ::Test::InstalledLanguage language(
+            dir, "[Menu]\nテキスト [文字色]=Text [Letters]\nマウスクリックで色を取得=Click to pick\n色設定=Colour\n");
+        ASSERT_TRUE(language.active());
+        const std::shared_ptr<Edit::Object> text = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_NE(text, nullptr);
+        edit->setFocusObject(text);
+        Ui::processPendingMessages();
+        ASSERT_EQ(w.target.item, &itemOf<Effect::EffectItemColor>(*text, L"文字色"));
+        EXPECT_EQ(w.title.titleText.text, L"Text [Letters]");
+
+        const Control::BitmapButtonControl& pipette = *w.title.bitmapButtons.back();
+        leftClick(centreX(pipette), centreY(pipette));
+        Ui::processPendingMessages();
+        EXPECT_EQ(w.title.titleText.text, L"Click to pick");
+        Ui::Testing::sendKeyEvent(mainWindow, true, kQtKeyEscape, 0, L"\x1b", false);
+        Ui::Testing::sendKeyEvent(mainWindow, false, kQtKeyEscape, 0, {}, false);
+        Ui::processPendingMessages();
+        EXPECT_EQ(w.title.titleText.text, L"Text [Letters]") << "a cancelled pick restores the label";
+
+        edit->setFocusObject(nullptr);
+        Ui::processPendingMessages();
+        EXPECT_FALSE(w.target);
+        EXPECT_EQ(w.title.titleText.text, L"Colour");
     });
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -291,6 +292,44 @@ TEST(TrayBalloon, ASecondOutputWithinFiveSecondsReplacesTheIconWithAFreshFiveSec
         EXPECT_FALSE(Platform::Ui::isTrayIconShown());
     }
     Window::TrayBalloon::setTimer(nullptr);
+    Platform::Ui::Testing::simulateNotificationArea(false);
+}
+
+// With the program's own thread timers (no stepped clock): a timed tip hides itself while the loop runs, a
+// lasting one shown over it stays, and the icon goes once its five seconds are over.
+TEST(TipsAndIconOnTheProgramsTimers, TheyEndWhileTheMessageLoopRuns) {
+    ASSERT_TRUE(Platform::Ui::ensureApplication());
+    ToolTips::setTimer(nullptr);
+    Window::TrayBalloon::setTimer(nullptr);
+    // Runs the loop until the condition holds or the bound (only there to tell a hang) has passed.
+    const auto runUntil = [](const std::function<bool()>& done, std::chrono::milliseconds bound) {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            Platform::Ui::processPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+
+    const auto shown = std::chrono::steady_clock::now();
+    ToolTips::show(100, 100, L"ヒント", 150);
+    EXPECT_TRUE(runUntil([] { return !ToolTips::isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_GE(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(150));
+    EXPECT_FALSE(Platform::Ui::isToolTipWindowVisible());
+
+    ToolTips::show(100, 100, L"ヒント", 150);
+    ToolTips::show(100, 100, L"ヒント", 0);
+    runUntil([] { return false; }, std::chrono::milliseconds(600));
+    EXPECT_TRUE(ToolTips::isVisible()) << "the earlier timer no longer hides it";
+    ToolTips::hide();
+
+    Platform::Ui::Testing::simulateNotificationArea(true);
+    const auto balloon = std::chrono::steady_clock::now();
+    Window::TrayBalloon::show();
+    ASSERT_TRUE(Platform::Ui::isTrayIconShown());
+    EXPECT_TRUE(runUntil([] { return !Platform::Ui::isTrayIconShown(); }, std::chrono::seconds(60)));
+    EXPECT_GE(std::chrono::steady_clock::now() - balloon, std::chrono::milliseconds(5000));
+    EXPECT_FALSE(Window::TrayBalloon::isShown());
     Platform::Ui::Testing::simulateNotificationArea(false);
 }
 

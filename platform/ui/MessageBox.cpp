@@ -125,6 +125,8 @@ MessageBoxResult messageBox(const MessageBoxRequest& request) {
     }
     QMessageBox box(iconOf(request.icon), Detail::toQString(request.caption), Detail::toQString(request.text));
     box.setWindowModality(Qt::ApplicationModal);
+    // Shown as it stands: file names and error texts that look like markup are neither formatted nor loaded.
+    box.setTextFormat(Qt::PlainText);
     std::map<QAbstractButton*, MessageBoxResult> answers;
     for (MessageBoxResult result : buttonsOf(request.buttons)) {
         QAbstractButton* button = box.addButton(standardButtonOf(result));

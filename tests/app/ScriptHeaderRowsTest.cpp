@@ -18,6 +18,7 @@
 #include "component/setting/EffectItemTextControls.h"
 #include "component/setting/EffectSettingHeader.h"
 #include "edit/Scene.h"
+#include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemCheckSection.h"
@@ -636,6 +637,69 @@ TEST_F(ScriptHeaderRowsTest, AFileDroppedOnAScriptsBlockGoesToItsFirstFileRow) {
         const std::size_t steps = edit->currentScene->undoHistory.steps.size();
         EXPECT_FALSE(dropOnBlock(1, System::utf8ToWide(dropped)).first);
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+    });
+}
+
+// The values a user gives the header's items are kept in the project file like any effect's and come back
+// on load, item by item in the declared order.
+TEST_F(ScriptHeaderRowsTest, TheHeaderItemsValuesComeBackFromTheProjectFile) {
+    writeScript(std::string("@全部\n") + kEveryItem);
+    runWithWindow([&] {
+        const auto scriptOf = [](const Edit::Object& object) -> Effect::EffectBase* {
+            for (const auto& effect : object.effects)
+                if (effect->name == std::wstring(L"全部")) return effect.get();
+            return nullptr;
+        };
+        const auto values = [](const Effect::EffectBase& effect) {
+            std::vector<std::pair<std::wstring, std::string>> out;
+            for (const Effect::EffectItem* item : effect.items)
+                out.emplace_back(item->name + L"/" + std::to_wstring(item->type), item->toString());
+            return out;
+        };
+        const auto objects = makeSelected(1, L"図形", L"全部");
+        ASSERT_EQ(objects.size(), 1u);
+        Effect::EffectBase* script = scriptOf(*objects.front());
+        ASSERT_NE(script, nullptr);
+        const auto defaults = values(*script);
+        for (Effect::EffectItem* item : script->items) {
+            switch (item->type) {
+                case 1:
+                    item->fromString("33.0");
+                    break;
+                case 5:
+                case 103:
+                    item->fromString(item->toString() == "1" ? "0" : "1");
+                    break;
+                case 7:
+                case 8:
+                case 100:
+                case 101:
+                case 102:
+                    item->fromString("zz");
+                    break;
+                case 10:
+                    item->fromString("123456");
+                    break;
+                case 11:
+                    item->fromString("2");
+                    break;
+                default:
+                    break;
+            }
+        }
+        const auto changed = values(*script);
+        ASSERT_NE(changed, defaults);
+        Edit::ProjectCommands* projects = System::Singleton<Edit::ProjectCommands>::instance();
+        ASSERT_NE(projects, nullptr);
+        const std::wstring path = (dir.path() / "header.mbp2").wstring();
+        ASSERT_TRUE(projects->saveProject(path, false));
+        ASSERT_TRUE(projects->loadProject(path, false, true, false));
+        const Edit::LayerLane* lane = edit->currentScene->findLayerLane(0);
+        ASSERT_TRUE(lane && lane->findObject(0));
+        Effect::EffectBase* loaded = scriptOf(*lane->findObject(0));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_NE(loaded, script);
+        EXPECT_EQ(values(*loaded), changed);
     });
 }
 

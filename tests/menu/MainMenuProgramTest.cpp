@@ -2778,3 +2778,135 @@ TEST_F(MainMenuTest, TheHistoryKeysCountAnEditAndRaiseObjectUpdatedOnce) {
         EXPECT_EQ(undo.history->undone, 0u);
     });
 }
+
+// The object keys act on the targets: a cut keeps the gap unless it closes it, a paste lands on the
+// cursor layer at the cursor frame, the range cut closes the range on every layer, and duplicate and
+// delete add and remove one object.
+TEST_F(MainMenuTest, TheObjectKeysEditTheTargetsAndPasteAtTheCursor) {
+    run([this](Component::EditComponent&) {
+        using Span = std::pair<std::int32_t, std::int32_t>;
+        const auto spans = [](std::int32_t layer) {
+            std::vector<Span> out;
+            for (const auto& object : scene().getLayerLane(layer).objects) out.emplace_back(object->start, object->end);
+            return out;
+        };
+        auto a = addObject(0, 10, 19);
+        addObject(0, 30, 39);
+        auto c = addObject(1, 0, 9);
+        addObject(1, 10, 19);
+        addObject(5, 0, 299);
+        edit().selectObject(a, true);
+        keyDown(0x58, true);  // Ctrl+X: the gap stays
+        EXPECT_EQ(spans(0), (std::vector<Span>{{30, 39}}));
+        EXPECT_FALSE(edit().objectClipboard.empty());
+        scene().cursorLayer = 2;
+        edit().setCurrentFrame(50);
+        keyDown(0x56, true);  // Ctrl+V
+        EXPECT_EQ(spans(2), (std::vector<Span>{{50, 59}}));
+        edit().clearSelection(true);
+        edit().selectObject(c, true);
+        keyDown(0x58, true, true);  // Ctrl+Shift+X: the object after it closes the gap
+        EXPECT_EQ(spans(1), (std::vector<Span>{{0, 9}}));
+        edit().clearSelection(true);
+        edit().selectObject(scene().getLayerLane(1).objects.front(), true);
+        std::size_t count = 0;
+        for (std::int32_t layer = 0; layer < 8; ++layer) count += scene().getLayerLane(layer).objects.size();
+        keyDown(0x44, true);  // Ctrl+D
+        std::size_t copies = 0, after = 0;
+        for (std::int32_t layer = 0; layer < 8; ++layer)
+            for (const auto& object : scene().getLayerLane(layer).objects) {
+                ++after;
+                if (object->start == 0 && object->end == 9) ++copies;
+            }
+        EXPECT_EQ(after, count + 1);
+        EXPECT_EQ(copies, 2u);
+        edit().clearSelection(true);
+        for (const auto& object : scene().getLayerLane(2).objects)
+            if (object->start == 50) edit().selectObject(object, true);
+        ASSERT_EQ(scene().selection.objects.size(), 1u);
+        keyDown(0x2E);  // Delete
+        EXPECT_EQ(spans(2), (std::vector<Span>{{0, 9}}));
+        scene().selectFrameStart = 30;
+        scene().selectFrameEnd = 34;
+        keyDown(0x2E, false, true);  // Shift+Delete: frames 30 to 34 leave every layer
+        EXPECT_EQ(spans(0), (std::vector<Span>{{30, 34}}));
+        ASSERT_FALSE(spans(5).empty());
+        EXPECT_EQ(spans(5).back().second, 294);
+    });
+}
+
+// With neither a selection nor a focus object the keys of the target commands change nothing, ask
+// nothing and copy nothing, even with a frame range selected.
+TEST_F(MainMenuTest, TargetKeysWithoutATargetChangeNothing) {
+    run([this](Component::EditComponent&) {
+        auto object = addObject(0, 10, 99);
+        addObject(1, 0, 99);
+        edit().clearSelection(true);
+        edit().setFocusObject(nullptr);
+        edit().setCurrentFrame(50);
+        scene().selectFrameStart = 20;
+        scene().selectFrameEnd = 30;
+        const Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        const bool couldUndo = undo.canUndo();
+        Ui::Testing::takeDialogs();
+        const struct {
+            std::uint32_t key;
+            bool ctrl, shift;
+            const char* what;
+        } cases[] = {
+            {0x58, true, false, "cut"},       {0x43, true, false, "copy"},    {0x2E, false, false, "delete"},
+            {0x44, true, false, "duplicate"}, {0x53, false, false, "split"},  {0x58, true, true, "cut closing"},
+            {0x54, true, false, "trim"},      {0x71, false, false, "rename"}, {0x50, false, false, "add point"},
+            {0x47, true, true, "ungroup"},    {0xBE, false, false, "next"},   {0xBC, false, false, "previous"},
+        };
+        for (const auto& c : cases) {
+            keyDown(c.key, c.ctrl, c.shift);
+            EXPECT_EQ(undo.canUndo(), couldUndo) << c.what;
+            EXPECT_EQ(std::make_pair(object->start, object->end), std::make_pair(10, 99)) << c.what;
+            EXPECT_EQ(scene().getLayerLane(0).objects.size(), 1u) << c.what;
+            EXPECT_TRUE(object->sections.empty()) << c.what;
+            EXPECT_TRUE(Ui::Testing::takeDialogs().empty()) << c.what;
+            EXPECT_TRUE(edit().objectClipboard.empty()) << c.what;
+            EXPECT_EQ(scene().getFocusObject(), nullptr) << c.what;
+        }
+    });
+}
+
+// The multiple selection items of the bar select through the timeline's lane, and clearing the frame
+// range tells the listeners (-1, -1).
+TEST_F(MainMenuTest, TheSelectionItemsOfTheBarSelectAndClearTheRange) {
+    run([this](Component::EditComponent& panel) {
+        addObject(0, 0, 20);
+        addObject(1, 21, 40);
+        addObject(2, 30, 50);
+        edit().setCurrentFrame(21);
+        const struct {
+            const wchar_t* label;
+            std::vector<std::int32_t> layers;
+        } cases[] = {
+            {L"全てのオブジェクトを選択", {0, 1, 2}},
+            {L"現在のフレーム以降に開始するオブジェクトを選択", {1, 2}},
+            {L"現在のフレーム以前に終了するオブジェクトを選択", {0}},
+            {L"現在のフレーム上にあるオブジェクトを選択", {1}},
+        };
+        for (const auto& c : cases) {
+            edit().clearSelection(true);
+            const std::wstring path = std::wstring(L"編集/オブジェクト複数選択/") + c.label;
+            EXPECT_TRUE(find(bar(), path)->enabled);
+            ASSERT_TRUE(choose(path));
+            std::vector<std::int32_t> layers;
+            for (const auto& object : scene().selection.objects) layers.push_back(object->layer);
+            std::sort(layers.begin(), layers.end());
+            EXPECT_EQ(layers, c.layers) << System::wideToUtf8(c.label);
+        }
+        std::vector<std::pair<int, int>> told;
+        events().addListener(events().changeSelectFrameHandlers, &panel,
+                             [&](int start, int end) { told.emplace_back(start, end); });
+        scene().selectFrameStart = 3;
+        scene().selectFrameEnd = 9;
+        ASSERT_TRUE(choose(L"編集/フレーム範囲選択/フレーム範囲選択を解除"));
+        EXPECT_EQ(std::make_pair(scene().selectFrameStart, scene().selectFrameEnd), std::make_pair(-1, -1));
+        EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{-1, -1}}));
+        EXPECT_FALSE(find(bar(), L"編集/フレーム範囲選択/フレーム範囲選択を解除")->enabled);
+    });
+}

@@ -873,8 +873,8 @@ void writeWave(const fs::path& path) {
 TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefused) {
     bool textAccepted = true, textTip = true, textDropped = true, sceneAccepted = false, sceneTip = false,
          waveAccepted = false;
-    std::vector<std::uint32_t> afterSceneDrop;
-    std::uint32_t loaded = 0;
+    std::vector<std::uint32_t> afterSceneDrop, afterWaveDrop;
+    std::uint32_t loaded = 0, shownAfterWave = 0;
     std::size_t scenesAfterText = 0;
     std::wstring loadedName, waveEffect, waveScene;
     std::int32_t waveLayer = -1, waveStart = -1;
@@ -910,6 +910,8 @@ TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefuse
         confirmNextDialog();
         Ui::Testing::dragEnter(window, {url(wave)}, last.left + 30, last.top + last.height + 10);
         waveAccepted = Ui::Testing::dragDrop(window, {url(wave)}, last.left + 30, last.top + last.height + 10).accepted;
+        afterWaveDrop = modelIds();
+        shownAfterWave = edit().project.displaySceneId;
         const auto object = edit().getCurrentScene()->getLayerLane(0).findObject(0);
         waveEffect = object && !object->effects.empty() ? object->effects[0]->name : L"";
         waveLayer = object ? object->layer : -1;
@@ -929,6 +931,9 @@ TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefuse
     EXPECT_EQ(loaded, 3u);
     EXPECT_EQ(loadedName, L"二");
     EXPECT_TRUE(waveAccepted);
+    // Dropped below the last row: the new scene comes after the last one.
+    EXPECT_EQ(afterWaveDrop, (std::vector<std::uint32_t>{0, 3, 1, 2, 4}));
+    EXPECT_EQ(shownAfterWave, 4u);
     EXPECT_EQ(waveEffect, L"音声ファイル");
     EXPECT_EQ(waveLayer, 0);
     EXPECT_EQ(waveStart, 0);
@@ -1501,4 +1506,35 @@ TEST_F(SceneListTest, TheDragsTipStandsOnePointerHeightBelowThePointerWithoutATi
     EXPECT_EQ(tip.x, frame.x + x);
     EXPECT_EQ(tip.y, frame.y + menuBar + y + pointer);
     EXPECT_EQ(time, 0);
+}
+
+// Delete held on the row of a scene with objects asks first: Cancel keeps the scene, OK deletes it, and in
+// neither case does the release over the row switch to it, though the question's loop took the mouse.
+TEST_F(SceneListTest, DeleteHeldOnAFilledScenesRowAsksFirstAndTheReleaseSwitchesNothing) {
+    std::vector<std::vector<std::uint32_t>> ids;
+    std::vector<std::uint32_t> shown;
+    std::vector<std::wstring> boxes;
+    runProgram([&] {
+        addScenes();
+        edit().switchScene(2, true);
+        Edit::ObjectCommands::createObject(L"図形", 0, 0);
+        edit().switchScene(1, true);
+        Ui::processPendingMessages();
+        ASSERT_GE(edit().project.findScene(2)->length, 1);
+        Ui::Testing::takeMessageBoxes();
+        for (const Ui::MessageBoxResult answer : {Ui::MessageBoxResult::Cancel, Ui::MessageBoxResult::Ok}) {
+            Ui::Testing::scriptMessageBoxAnswer(answer);
+            const Window::ControlRect r = row(2).controlRect;
+            holdRow(r);
+            typeKey(kDeleteKey);
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, r.left + 30, r.top + 5, 1, 0);
+            Ui::processPendingMessages();
+            for (const auto& box : Ui::Testing::takeMessageBoxes()) boxes.push_back(box.request.text);
+            ids.push_back(modelIds());
+            shown.push_back(edit().project.displaySceneId);
+        }
+    });
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"シーンを削除しますか？", L"シーンを削除しますか？"}));
+    EXPECT_EQ(ids, (std::vector<std::vector<std::uint32_t>>{{0, 1, 2}, {0, 1}}));
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{1, 1}));
 }

@@ -405,6 +405,71 @@ TEST_F(ProjectFileTest, SceneValuesOutOfRangeFallBackWithAWarningNamingFileAndLi
     EXPECT_EQ(scene.tempoBpm, 120.0f);
 }
 
+// A scene block is read key by key in its written order: the first missing required key or ill-formed value
+// ends the reading with the reader's message naming the section and key, and what was read before it is
+// already in the scene while what follows is not. An empty value is no error: it reads as an absent key.
+TEST_F(ProjectFileTest, ASceneBlockStopsAtItsFirstMissingOrIllFormedValue) {
+    const struct {
+        const char* lines;
+        const char* message;
+        const char* key;
+    } cases[] = {
+        {"video.width=640\nvideo.rate=25\nvideo.scale=1\n", "ini file parameter undefined.", "video.height"},
+        {"video.width=640\nvideo.height=480\nvideo.rate=25\n", "ini file parameter undefined.", "video.scale"},
+        {"video.width=640\nvideo.height=480\nvideo.rate=25\nvideo.scale=1\nvideo.background=red\n",
+         "ini file parameter invalid format(RGB).", "video.background"},
+        {"video.width=640\nvideo.height=480\nvideo.rate=25\nvideo.scale=1\naudio.rate=k4\n",
+         "ini file parameter invalid format(int).", "audio.rate"},
+        {"video.width=640\nvideo.height=480\nvideo.rate=25\nvideo.scale=1\ndisplay.zoom=wide\n",
+         "ini file parameter invalid format(int).", "display.zoom"},
+        {"video.width=640\nvideo.height=480\nvideo.rate=25\nvideo.scale=1\ndisplay.tempo.bpm=fast\n",
+         "ini file parameter invalid format(float).", "display.tempo.bpm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        // The tempo beat follows every key above in the block; its value is never reached.
+        const auto path =
+            dir.write("stop.scene", std::string("[scene]\nname=kept\n") + c.lines + "display.tempo.beat=7\n");
+        Edit::Scene scene(3, 0);
+        scene.name = L"before";
+        scene.width = 100;
+        try {
+            Edit::SceneFile::loadSceneFile(wide(path), scene);
+            ADD_FAILURE() << "the block was taken";
+        } catch (const std::exception& error) {
+            const std::string text = error.what();
+            EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+            EXPECT_NE(text.find(std::string("section=scene key=") + c.key), std::string::npos) << text;
+        }
+        EXPECT_EQ(scene.name, L"kept");
+        EXPECT_EQ(scene.width, 640);
+        EXPECT_EQ(scene.tempoBeat, 4);
+    }
+
+    const auto path = dir.write("empty.scene",
+                                "[scene]\nname=\nvideo.width=640\nvideo.height=480\nvideo.rate=25\nvideo.scale=1\n"
+                                "video.background=\naudio.rate=\noutput.audio=\ndisplay.zoom=\ndisplay.order=\n"
+                                "display.grid.x=\ndisplay.tempo.bpm=\ndisplay.tempo.beat=\n");
+    Edit::Scene scene(3, 0);
+    scene.frameZoom.zoom = 4000;
+    scene.audioRate = 8000;
+    scene.outputAudio = 0;
+    scene.background = {1.0f, 1.0f, 1.0f, 1.0f};
+    scene.tempoBeat = 9;
+    ::Test::LogCapture log;
+    EXPECT_EQ(Edit::SceneFile::loadSceneFile(wide(path), scene), 0u);
+    EXPECT_TRUE(log.ofType("WARN").empty());
+    EXPECT_EQ(scene.name, Edit::Scene::getDefaultName(3));
+    EXPECT_EQ(scene.background, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(scene.audioRate, 48000);
+    EXPECT_EQ(scene.outputAudio, 1);
+    EXPECT_EQ(scene.frameZoom.zoom, 4000);
+    EXPECT_EQ(scene.displayOrder, 3);
+    EXPECT_EQ(scene.gridX, (std::vector<std::int32_t>{16, -16}));
+    EXPECT_EQ(scene.tempoBpm, 120.0f);
+    EXPECT_EQ(scene.tempoBeat, 4);
+}
+
 TEST_F(ProjectFileTest, ATempoOutsideTheGridDialogsRangeIsClampedIntoItWithAWarning) {
     const struct {
         const char* value;

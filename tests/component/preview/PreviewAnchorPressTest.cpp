@@ -1,9 +1,9 @@
 // Presses and hovers on the edit preview's anchors in the installed program, with the main window's own
-// input: the highlight stays on its anchor when a new frame arrives; a click focuses the anchor's object
-// as "SingleClickFocusAnchorObject" says, and a double click beside every anchor focuses the camera
-// control; the preview's icons name themselves in their tips and a Ctrl press on them does nothing; the
-// corners of a figure whose size moves offer the zoom; a right press during a left drag is ignored; played
-// frames carry no anchors.
+// input: the highlight stays on its anchor when a new frame arrives; a click focuses the anchor's object as
+// "SingleClickFocusAnchorObject" says, and a double click beside every anchor focuses the camera control;
+// Ctrl clicks on anchors build the selection until Ctrl goes up; the preview's icons name themselves in
+// their tips and a Ctrl press on them does nothing; the corners of a figure whose size moves offer the
+// zoom; a right press during a left drag is ignored; played frames carry no anchors.
 
 #include <chrono>
 #include <cmath>
@@ -198,6 +198,61 @@ TEST_F(PreviewAnchorPressTest, TheIconsNameThemselvesInTheirTipsAndCtrlPressesLe
             EXPECT_EQ(view.cameraFreeView.load(), freeView) << c.index;
             at(Ui::Message::MouseMove, 1, 1);
         }
+    });
+}
+
+// Ctrl clicks on the figures' anchors, by the window system's own pointer and key events: each clicked
+// object joins the selection and stays while Ctrl is held, a Ctrl click on a selected one takes it out
+// at the release, and Ctrl going up drops the selection.
+TEST_F(PreviewAnchorPressTest, CtrlClicksOnAnchorsBuildTheSelectionUntilCtrlGoesUp) {
+    runWithPreview([this] {
+        namespace T = Ui::Testing;
+        constexpr int kQtKeyControl = 0x01000021;
+        const auto a = figure(1);
+        const auto b = figure(2, 300);  // apart, so that each is hovered alone
+        edit->setCurrentFrame(0);
+        settle();
+        doubleClickTime(0);
+        const auto ctrlClick = [&](const std::shared_ptr<Edit::Object>& object) {
+            const Anchor::AnchorItem* anchor = anchorOf(object, Anchor::kObjectIndex);
+            ASSERT_NE(anchor, nullptr);
+            int x = 0, y = 0;
+            anchorPoint(*anchor, x, y);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, T::ControlModifier);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, T::ControlModifier);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, T::ControlModifier);
+            settle();
+        };
+        const auto selected = [&] { return edit->currentScene->selection.objects; };
+        using List = std::vector<std::shared_ptr<Edit::Object>>;
+        T::sendKeyEvent(mainWindow, true, kQtKeyControl, T::ControlModifier, L"", false);
+        Ui::processPendingMessages();
+        ctrlClick(a);
+        EXPECT_EQ(selected(), (List{a}));
+        ctrlClick(b);
+        EXPECT_EQ(selected(), (List{a, b}));
+        ctrlClick(a);
+        EXPECT_EQ(selected(), (List{b})) << "a Ctrl click on a selected object takes it out";
+        EXPECT_FALSE(a->selected);
+        ctrlClick(a);
+        EXPECT_EQ(selected(), (List{b, a}));
+        T::sendKeyEvent(mainWindow, false, kQtKeyControl, 0, L"", false);
+        Ui::processPendingMessages();
+        settle();
+        EXPECT_TRUE(selected().empty());
+        EXPECT_FALSE(a->selected || b->selected);
+
+        // Without Ctrl a click selects its object for the press only.
+        const Anchor::AnchorItem* anchor = anchorOf(b, Anchor::kObjectIndex);
+        ASSERT_NE(anchor, nullptr);
+        int x = 0, y = 0;
+        anchorPoint(*anchor, x, y);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        EXPECT_EQ(selected(), (List{b}));
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        settle();
+        EXPECT_TRUE(selected().empty());
     });
 }
 

@@ -71,6 +71,12 @@ protected:
             }
         ADD_FAILURE() << "no item";
     }
+    static double number(const std::shared_ptr<Edit::Object>& object, const wchar_t* name) {
+        for (const auto& effect : object->effects)
+            if (auto* n = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(name))) return n->pointValue(0);
+        ADD_FAILURE() << "no item";
+        return 0;
+    }
     std::shared_ptr<Edit::Object> focusObject() const { return edit->currentScene->getFocusObject(); }
 };
 
@@ -203,7 +209,7 @@ TEST_F(PreviewAnchorPressTest, TheIconsNameThemselvesInTheirTipsAndCtrlPressesLe
 
 // Ctrl clicks on the figures' anchors, by the window system's own pointer and key events: each clicked
 // object joins the selection and stays while Ctrl is held, a Ctrl click on a selected one takes it out
-// at the release, and Ctrl going up drops the selection.
+// at the release while a Ctrl drag of one keeps it, and Ctrl going up drops the selection.
 TEST_F(PreviewAnchorPressTest, CtrlClicksOnAnchorsBuildTheSelectionUntilCtrlGoesUp) {
     runWithPreview([this] {
         namespace T = Ui::Testing;
@@ -236,6 +242,22 @@ TEST_F(PreviewAnchorPressTest, CtrlClicksOnAnchorsBuildTheSelectionUntilCtrlGoes
         EXPECT_FALSE(a->selected);
         ctrlClick(a);
         EXPECT_EQ(selected(), (List{b, a}));
+        // A Ctrl drag of a selected object keeps it: both move.
+        {
+            const Anchor::AnchorItem* anchor = anchorOf(a, Anchor::kObjectIndex);
+            ASSERT_NE(anchor, nullptr);
+            int x = 0, y = 0;
+            anchorPoint(*anchor, x, y);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, T::ControlModifier);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, T::ControlModifier);
+            for (int d = 10; d <= 40; d += 10)
+                T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + d, y, T::LeftButton, T::ControlModifier);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + 40, y, T::LeftButton, T::ControlModifier);
+            settle();
+        }
+        EXPECT_EQ(selected(), (List{b, a})) << "a dragged object stays selected";
+        EXPECT_GT(number(a, L"X"), 0.0);
+        EXPECT_GT(number(b, L"X"), 300.0);
         T::sendKeyEvent(mainWindow, false, kQtKeyControl, 0, L"", false);
         Ui::processPendingMessages();
         settle();

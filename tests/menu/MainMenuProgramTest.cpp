@@ -19,6 +19,7 @@
 #include "component/info/ExplorerComponent.h"
 #include "component/preview/PreviewEditComponent.h"
 #include "component/preview/ScenePreviewComponent.h"
+#include "component/setting/SettingComponent.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
@@ -1031,6 +1032,46 @@ TEST_F(MainMenuTest, RangeKeysAndCustomMoves) {
         EXPECT_EQ(scene().getCursorFrame(), 135);
         keyDown(0x21);  // "5f" backwards
         EXPECT_EQ(scene().getCursorFrame(), 130);
+    });
+}
+
+// Moving the cursor by the keys out of the focus object onto the next object of its layer hands that object
+// the focus, and the setting window follows; an empty frame of the layer, or another layer's object, keeps
+// it. With the option off the focus stays where it was.
+TEST_F(MainMenuTest, TheFocusFollowsTheCursorAlongItsLayerWhenTheKeysMoveIt) {
+    run([this](Component::EditComponent&) {
+        const auto first = addObject(0, 0, 99);
+        const auto next = addObject(0, 100, 199);
+        addObject(1, 200, 299);
+        ASSERT_EQ(scene().length, 299);
+        auto* setting = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(setting, nullptr);
+        std::vector<std::shared_ptr<Edit::Object>> told;
+        Event::EventInstance listener;
+        events().addListener(events().changeFocusObjectHandlers, &listener,
+                             [&](std::shared_ptr<Edit::Object>& o) { told.push_back(o); });
+        edit().setFocusObject(first);
+        edit().setCurrentFrame(97);
+        keyDown(0x22);  // "5f": into the next object
+        EXPECT_EQ(scene().getCursorFrame(), 102);
+        EXPECT_EQ(scene().getFocusObject(), next);
+        EXPECT_EQ(setting->getFocusObject(), next);
+        keyDown(0x22);
+        EXPECT_EQ(scene().getFocusObject(), next) << "inside the focus object nothing changes";
+        choose(L"編集/移動/カスタムフレーム次移動B");  // "1": a second on, past the layer's last object
+        EXPECT_EQ(scene().getCursorFrame(), 137);
+        choose(L"編集/移動/カスタムフレーム次移動C");  // "30" seconds: held at the scene's end
+        EXPECT_EQ(scene().getCursorFrame(), 299);
+        EXPECT_EQ(scene().getFocusObject(), next) << "another layer's object does not take the focus";
+        EXPECT_EQ(told, (std::vector<std::shared_ptr<Edit::Object>>{first, next}));
+
+        edit().options().moveFrameFollowFocusObject = 0;
+        edit().setFocusObject(first);
+        edit().setCurrentFrame(97);
+        keyDown(0x22);
+        EXPECT_EQ(scene().getCursorFrame(), 102);
+        EXPECT_EQ(scene().getFocusObject(), first);
+        EXPECT_EQ(setting->getFocusObject(), first);
     });
 }
 

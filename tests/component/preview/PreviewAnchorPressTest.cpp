@@ -1,9 +1,9 @@
 // Presses and hovers on the edit preview's anchors in the installed program, with the main window's own
-// input: the highlight stays on its anchor when a new frame arrives; a click focuses the anchor's object
-// as "SingleClickFocusAnchorObject" says, and a double click beside every anchor focuses the camera
-// control; the preview's icons name themselves in their tips and a Ctrl press on them does nothing; the
-// corners of a figure whose size moves offer the zoom; a right press during a left drag is ignored; played
-// frames carry no anchors.
+// input: the highlight stays on its anchor when a new frame arrives; a click focuses the anchor's object as
+// "SingleClickFocusAnchorObject" says, and a double click beside every anchor focuses the camera control;
+// Ctrl clicks on anchors build the selection until Ctrl goes up; the preview's icons name themselves in
+// their tips and a Ctrl press on them does nothing; the corners of a figure whose size moves offer the
+// zoom; a right press during a left drag is ignored; played frames carry no anchors.
 
 #include <chrono>
 #include <cmath>
@@ -70,6 +70,12 @@ protected:
                 return;
             }
         ADD_FAILURE() << "no item";
+    }
+    static double number(const std::shared_ptr<Edit::Object>& object, const wchar_t* name) {
+        for (const auto& effect : object->effects)
+            if (auto* n = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(name))) return n->pointValue(0);
+        ADD_FAILURE() << "no item";
+        return 0;
     }
     std::shared_ptr<Edit::Object> focusObject() const { return edit->currentScene->getFocusObject(); }
 };
@@ -198,6 +204,77 @@ TEST_F(PreviewAnchorPressTest, TheIconsNameThemselvesInTheirTipsAndCtrlPressesLe
             EXPECT_EQ(view.cameraFreeView.load(), freeView) << c.index;
             at(Ui::Message::MouseMove, 1, 1);
         }
+    });
+}
+
+// Ctrl clicks on the figures' anchors, by the window system's own pointer and key events: each clicked
+// object joins the selection and stays while Ctrl is held, a Ctrl click on a selected one takes it out
+// at the release while a Ctrl drag of one keeps it, and Ctrl going up drops the selection.
+TEST_F(PreviewAnchorPressTest, CtrlClicksOnAnchorsBuildTheSelectionUntilCtrlGoesUp) {
+    runWithPreview([this] {
+        namespace T = Ui::Testing;
+        constexpr int kQtKeyControl = 0x01000021;
+        const auto a = figure(1);
+        const auto b = figure(2, 300);  // apart, so that each is hovered alone
+        edit->setCurrentFrame(0);
+        settle();
+        doubleClickTime(0);
+        const auto ctrlClick = [&](const std::shared_ptr<Edit::Object>& object) {
+            const Anchor::AnchorItem* anchor = anchorOf(object, Anchor::kObjectIndex);
+            ASSERT_NE(anchor, nullptr);
+            int x = 0, y = 0;
+            anchorPoint(*anchor, x, y);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, T::ControlModifier);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, T::ControlModifier);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, T::ControlModifier);
+            settle();
+        };
+        const auto selected = [&] { return edit->currentScene->selection.objects; };
+        using List = std::vector<std::shared_ptr<Edit::Object>>;
+        T::sendKeyEvent(mainWindow, true, kQtKeyControl, T::ControlModifier, L"", false);
+        Ui::processPendingMessages();
+        ctrlClick(a);
+        EXPECT_EQ(selected(), (List{a}));
+        ctrlClick(b);
+        EXPECT_EQ(selected(), (List{a, b}));
+        ctrlClick(a);
+        EXPECT_EQ(selected(), (List{b})) << "a Ctrl click on a selected object takes it out";
+        EXPECT_FALSE(a->selected);
+        ctrlClick(a);
+        EXPECT_EQ(selected(), (List{b, a}));
+        // A Ctrl drag of a selected object keeps it: both move.
+        {
+            const Anchor::AnchorItem* anchor = anchorOf(a, Anchor::kObjectIndex);
+            ASSERT_NE(anchor, nullptr);
+            int x = 0, y = 0;
+            anchorPoint(*anchor, x, y);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, T::ControlModifier);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, T::ControlModifier);
+            for (int d = 10; d <= 40; d += 10)
+                T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + d, y, T::LeftButton, T::ControlModifier);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + 40, y, T::LeftButton, T::ControlModifier);
+            settle();
+        }
+        EXPECT_EQ(selected(), (List{b, a})) << "a dragged object stays selected";
+        EXPECT_GT(number(a, L"X"), 0.0);
+        EXPECT_GT(number(b, L"X"), 300.0);
+        T::sendKeyEvent(mainWindow, false, kQtKeyControl, 0, L"", false);
+        Ui::processPendingMessages();
+        settle();
+        EXPECT_TRUE(selected().empty());
+        EXPECT_FALSE(a->selected || b->selected);
+
+        // Without Ctrl a click selects its object for the press only.
+        const Anchor::AnchorItem* anchor = anchorOf(b, Anchor::kObjectIndex);
+        ASSERT_NE(anchor, nullptr);
+        int x = 0, y = 0;
+        anchorPoint(*anchor, x, y);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        EXPECT_EQ(selected(), (List{b}));
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        settle();
+        EXPECT_TRUE(selected().empty());
     });
 }
 

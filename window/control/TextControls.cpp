@@ -31,6 +31,15 @@ void fillWhole(Window::WindowControlRenderTarget& c, Brush& brush) {
     c.fillRectangle(0, 0, static_cast<float>(c.fullRect.width), static_cast<float>(c.fullRect.height), brushOf(brush));
 }
 
+// Draws a layout trimmed to a maximum width, clipped to its layout box (that width from where the text
+// starts): in a control narrower than the ellipsis the sign would otherwise run on past the box.
+void drawTrimmed(Window::WindowControlRenderTarget& c, const Platform::Text::TextLayout& layout, int x, int y,
+                 int maxWidth, const Draw2d::Brush& brush) {
+    const std::int32_t left = c.origin.x + x, top = c.origin.y + y;
+    Media::RenderTarget::DrawScope box(c, left, top, left + std::max(maxWidth, 0), top + 65536, true);
+    c.drawTextLayout(layout, 0, 0, brush);
+}
+
 }  // namespace
 
 // ---- TextControl
@@ -76,8 +85,11 @@ void TextControl::procPaint() {
     }
     if (backgroundBrush) fillWhole(*this, *backgroundBrush);
     // An owner may clear its own brush again: the label then draws in the set's text colour.
-    drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(y),
-                   brushOf(textBrush ? *textBrush : brushSet->Text));
+    const auto& brush = brushOf(textBrush ? *textBrush : brushSet->Text);
+    if (alignment == 2)
+        drawTrimmed(*this, *layout, x, y, w - 4, brush);
+    else
+        drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(y), brush);
     if (frameBrush) drawRectangle(0, 0, w, h, brushOf(*frameBrush), 2, nullptr);
 }
 
@@ -115,8 +127,11 @@ void TextButtonControl::procPaint() {
     }
     x = std::max(x, 3);
     y = std::max(y, 3);
-    drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(y),
-                   brushOf(enabled ? brushSet->Text : brushSet->TextDisable));
+    const auto& brush = brushOf(enabled ? brushSet->Text : brushSet->TextDisable);
+    if (style == 2)
+        drawTrimmed(*this, *layout, x, y, w - 4, brush);
+    else
+        drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(y), brush);
     if (style == 1) {
         const float u = static_cast<float>(size.height) / 5.0f;
         const float a = static_cast<float>(w) - 0.25f * static_cast<float>(size.height);

@@ -380,6 +380,23 @@ TEST_F(TextControlsTest, DisabledTextButtonsDrawTheirTextInTheDisabledColour) {
     }
 }
 
+// A trimmed label is clipped at its layout box, w - 4 wide: in a label too narrow for the ellipsis the
+// sign is cut there, not drawn on to the label's edge.
+TEST_F(TextControlsTest, TrimmedTextIsClippedAtItsLayoutBox) {
+    // The sign's dots are small and antialiased: any green well above the background's is ink here.
+    const auto inked = [&](int x0, int x1) {
+        for (int y = 10; y < 30; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (((pixel(x, y) >> 8) & 0xff) > 0x60) return true;
+        return false;
+    };
+    // At x = 10 and 10 wide, the box ends at 16.
+    Control::TextControl label(&*container, 10, 10, 10, 20, std::wstring(20, L'W'), 2);
+    label.procPaint();
+    EXPECT_TRUE(inked(10, 16));
+    EXPECT_FALSE(inked(16, 20));
+}
+
 TEST_F(TextControlsTest, ClearBoxTakesPressesOnlyInTheLastHeightLessTwoPixels) {
     // A 100 x 20 label at x = 10: the box's hot part starts at 100 - 20 + 2 = 82, window x 92.
     for (const auto& [x, clears] : {std::pair{91, 0}, std::pair{92, 1}}) {

@@ -549,11 +549,36 @@ TEST(BuiltinShaderTest, TwoDimensionalShadersChooseTheirQuadAndThreeDimensionalO
             EXPECT_FALSE(fn) << "explicit binding only";
         }
     }
-    // Drawing such a shader through the draw family changes nothing.
-    auto target = makeBuffer(filledImage(2, 2, kUntouched));
+    // Drawing such a shader through the draw family changes nothing, into a buffer or into the frame, with
+    // one source or two.
+    const Image untouched = filledImage(4, 3, kUntouched);
     Media::ConstantBufferCommon none;
-    set.pixelShader(37).drawGenerate(*target, none, nullptr);
-    EXPECT_TRUE(imagesMatch(readImage(*target), filledImage(2, 2, kUntouched), kHalfRelative));
+    auto source0 = makeBuffer(kSource);
+    auto source1 = makeBuffer(kFrame);
+    for (std::uint32_t n : {30u, 31u, 32u, 33u, 37u, 38u, 39u, 40u, 41u}) {
+        SCOPED_TRACE("explicit binding only: " + std::to_string(n));
+        Media::PixelShader& shader = set.pixelShader(n);
+        auto target = makeBuffer(untouched);
+        shader.drawGenerate(*target, none, nullptr);
+        shader.draw(*target, *source0, none, nullptr);
+        shader.draw2(*target, *source0, *source1, nullptr);
+        EXPECT_TRUE(imagesMatch(readImage(*target), untouched, kHalfRelative));
+
+        Media::RenderBuffer frame;
+        frame.createTexture2D(untouched.width, untouched.height);
+        d3d().context->copyResource(frame.texture, target->texture);
+        shader.drawToRender(frame, *source0, none, nullptr);
+        shader.draw2ToRender(frame, *source0, *source1, nullptr);
+        EXPECT_TRUE(imagesMatch(readImage(frame.texture), untouched, kHalfRelative));
+    }
+    // The copy (2) through the same calls does draw, so the calls above reached the GPU.
+    auto copied = makeBuffer(untouched);
+    set.pixelShader(2).draw(*copied, *source0, none, nullptr);
+    EXPECT_TRUE(imagesMatch(readImage(*copied), kSource, kHalfRelative));
+    Media::RenderBuffer frame;
+    frame.createTexture2D(untouched.width, untouched.height);
+    set.pixelShader(2).drawToRender(frame, *source0, none, nullptr);
+    EXPECT_TRUE(imagesMatch(readImage(frame.texture), kSource, kHalfRelative));
 }
 
 }  // namespace

@@ -481,12 +481,13 @@ std::size_t ProjectFile::updateEffectItemFilePath(Project& project, const std::w
                             asked = true;
                             if (ask && !ask()) return changed;
                         }
-                        // The folder is compared by its expanded form, which has "/" separators.
+                        // The folder is compared by its expanded form, which has "/" separators. Only the
+                        // start of the path is the old folder: an absolute folder has no drive letter here,
+                        // so its text may come again further on (a copy kept below the project), and that
+                        // names a folder of its own.
                         std::wstring moved = path;
                         System::FileName::normalizeSeparators(moved);
-                        for (std::size_t at = moved.find(oldFolder); at != std::wstring::npos;
-                             at = moved.find(oldFolder, at + newFolder.size()))
-                            moved.replace(at, oldFolder.size(), newFolder);
+                        if (moved.starts_with(oldFolder)) moved.replace(0, oldFolder.size(), newFolder);
                         System::Log::info("Edit::Project::updateEffectItemFilePath", L"update file path [%s] -> [%s]",
                                           path, moved);
                         item->setFilePath(moved.c_str());

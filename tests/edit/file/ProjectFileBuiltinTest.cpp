@@ -537,4 +537,47 @@ TEST_F(ProjectFileBuiltin, OpeningAMovedProjectMovesItsMissingMediaAlong) {
     Platform::Ui::Testing::reset();
 }
 
+// The old folder names where a media path starts: the same folder text further on is a folder of its own
+// (a copy kept below the project, say) and stays as it is when the project is opened from its new place.
+TEST_F(ProjectFileBuiltin, OpeningAMovedProjectMovesOnlyTheStartOfAMediaPath) {
+    using Platform::Ui::MessageBoxResult;
+    const std::wstring oldFolder = wide(dir->path() / "twice-before") + L"/";
+    const std::wstring newFolder = wide(dir->path() / "twice-after") + L"/";
+    std::filesystem::create_directories(dir->path() / "twice-after");
+    const std::wstring inner = L"copy" + oldFolder + L"a.png";
+    {
+        Edit::Project project;
+        project.path = oldFolder + L"p.mbp2";
+        Edit::Scene& scene = *project.findOrCreateScene(0);
+        auto object = scene.createObject(L"画像ファイル", 0, 0, 9);
+        for (Effect::EffectItem* item : object->effects[0]->items)
+            if (item->getFilePath()) item->setFilePath((oldFolder + inner).c_str());
+        scene.updateLayerLanes();
+        Edit::ProjectFile::saveFile(project, newFolder + L"p.mbp2");
+    }
+
+    System::Singleton<Event::EventService> events;
+    System::Singleton<Undo::UndoService> undo;
+    System::Singleton<Edit::EditService> edit;
+    Edit::ProjectCommands commands(*System::Singleton<Edit::EditService>::instance());
+    Platform::Ui::Testing::reset();
+    Platform::Ui::Testing::scriptMessageBoxAnswer(MessageBoxResult::Ok);
+    ::Test::LogCapture log;
+    ASSERT_TRUE(commands.loadProject(newFolder + L"p.mbp2", false, true, false));
+    EXPECT_EQ(Platform::Ui::Testing::takeMessageBoxes().size(), 1u);
+    Platform::Ui::Testing::reset();
+
+    const auto& objects = commands.edit.project.findScene(0)->getLayerLane(0).objects;
+    ASSERT_EQ(objects.size(), 1u);
+    std::wstring path;
+    for (Effect::EffectItem* item : objects[0]->effects[0]->items)
+        if (const wchar_t* file = item->getFilePath()) path = file;
+    EXPECT_EQ(path, newFolder + inner);
+    bool logged = false;
+    for (const auto& entry : log.ofType("INFO"))
+        logged = logged || entry.message == "update file path [" + System::wideToUtf8(oldFolder + inner) + "] -> [" +
+                                                System::wideToUtf8(newFolder + inner) + "]";
+    EXPECT_TRUE(logged);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <exception>
 #include <regex>
 
+#include "edit/EditSection.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "system/ApplicationFlags.h"
@@ -154,6 +155,10 @@ bool BackupHistory::autoBackupProject() {
     if (elapsedMinutes < edit->options().autoBackupInterval) return false;
     if (edit->currentScene && edit->currentScene->playing) return false;
     if (host.isExporting && host.isExporting()) return false;
+    // A tick inside an open edit section (a dialog's loop that a command or a plug-in's entry runs in its
+    // section) would write the model half edited and count the whole edit as backed up, so the rest of it
+    // would be in no backup until the next edit; the backup waits for the section to close.
+    if (heldSectionCount() > 0) return false;
 
     elapsedMinutes = 0;
     const std::wstring path = newBackupPath();

@@ -12,8 +12,8 @@
 //
 // The automatic backup runs from a one-minute thread timer. It writes the project to a new backup file
 // after AutoBackupInterval minutes, only when the model was edited since the last backup, not during
-// playback or an export, and not after an abnormal exit; the oldest backups beyond AutoBackupFileMax are
-// deleted only after the new file has been written.
+// playback, an export or an open edit section, and not after an abnormal exit; the oldest backups beyond
+// AutoBackupFileMax are deleted only after the new file has been written.
 // Main thread only.
 
 #include <cstdint>

@@ -64,6 +64,7 @@
 #include "system/FileName.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/Timer.h"
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
 #include "window/WindowFloating.h"
@@ -1295,6 +1296,44 @@ TEST_F(CommonPluginHostTest, TheEditMenuEntryOfTheBarRunsTheRegisteredEditMenu) 
     const auto back = s.getLayerLane(0).findObject(0);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->name, L"original");
+}
+
+// The automatic backup that falls due while a plug-in's entry shows its own dialog inside its edit section
+// (the backup timer ticks in that dialog's loop) waits until the section has closed: written in the middle
+// it would hold the model without the entry's edit and count that edit as backed up, so the edit would be
+// in no backup until the next one.
+std::uintptr_t gBackupTimer = 0;
+void tickBackupTimer() { System::Timer::timerProc(gBackupTimer); }
+
+TEST_F(CommonPluginHostTest, ABackupDueWhileAPluginsEntryEditsWaitsUntilItsSectionHasClosed) {
+    install("fixture_common.mbx2");
+    start();
+    Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance();
+    ASSERT_NE(commands, nullptr);
+    Edit::BackupHistory& backups = commands->backupHistory;
+    commands->edit.options().autoBackup = 1;
+    commands->edit.options().autoBackupInterval = 1;
+    commands->edit.options().autoBackupFileMax = 10;
+    backups.clear();
+    backups.updateTimer();
+    gBackupTimer = backups.timer.id();
+    ASSERT_NE(gBackupTimer, 0u);
+    control<void (*)(void (*)())>("fixture_set_dialog_probe")(&tickBackupTimer);
+    const Window::MenuEntry* entry = barEntry({L"ファイル", L"エクスポート", L"Fixture: export"});
+    ASSERT_NE(entry, nullptr);
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_TRUE(Platform::Ui::Testing::chooseMenuBarItem(windows->mainWindow, entry->id));
+    Platform::Ui::processPendingMessages();
+    control<void (*)(void (*)())>("fixture_set_dialog_probe")(nullptr);
+    ASSERT_EQ(counter("calls"), 1);
+    ASSERT_NE(control<OBJECT_HANDLE (*)()>("fixture_last_object")(), nullptr);
+    EXPECT_TRUE(backups.paths.empty()) << "written while the entry's section was open";
+    EXPECT_GE(backups.elapsedMinutes, 1) << "the minute was counted";
+
+    tickBackupTimer();
+    ASSERT_EQ(backups.paths.size(), 1u);
+    EXPECT_THAT(::Test::TempDir::read(System::wideToUtf8(backups.paths[0])), HasSubstr("fixture object"));
+    backups.stopTimer();
 }
 
 // The settings entry of the bar is a command of the plug-in like its menu entries: its dialog keeps its

@@ -820,6 +820,37 @@ TEST_F(WindowMouseServiceTest, ColorPickCancelsInsideThePickerAndPicksElsewhere)
     EXPECT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::arrow);
 }
 
+// A pick started while another runs tells the first one it was cancelled; a pick started during a press
+// ends the press and the hover, so the release reaches nobody and the next press picks.
+TEST_F(WindowMouseServiceTest, AColorPickEndsThePressAndAnEarlierPick) {
+    Probe& slider = add("slider", 0, 0, 100, 100);
+    slider.onPress = Probe::OnPress::Capture;
+    Probe& first = add("first", 100, 0, 100, 100);
+    Probe& second = add("second", 200, 0, 100, 100);
+    at(Message::MouseMove, 10, 10);
+    at(Message::LButtonDown, 10, 10);
+    take();
+    dispatcher->beginColorPick(&first);
+    EXPECT_EQ(take(), (Log{"slider:CaptureEnd", "slider:Leave"})) << "the press and the hover end";
+    EXPECT_EQ(dispatcher->pressed(), nullptr);
+    EXPECT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::colorPick);
+    EXPECT_EQ(Window::CursorResource::colorPick.id, 130u);
+
+    dispatcher->beginColorPick(&second);
+    EXPECT_EQ(take(), (Log{"first:ColorPick null"}));
+    EXPECT_EQ(dispatcher->colorPickObject(), &second);
+    EXPECT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::colorPick);
+
+    at(Message::LButtonUp, 10, 10);
+    at(Message::MouseMove, 20, 10);
+    EXPECT_EQ(take(), Log{}) << "no release, drag or hover for the slider";
+    at(Message::LButtonDown, 20, 10);
+    const Log picked = take();
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0].rfind("second:ColorPick", 0), 0u);
+    EXPECT_EQ(dispatcher->colorPickObject(), nullptr);
+}
+
 TEST_F(WindowMouseServiceTest, EndlessDragCountsOnlyHorizontalMotion) {
     Probe& slider = add("slider", 0, 0, 400, 300);
     slider.onPress = Probe::OnPress::Capture;

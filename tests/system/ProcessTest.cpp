@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,9 +12,9 @@
 #include <vector>
 
 #include "InstallFolder.h"
-#include "platform/os/Restart.h"
 #include "platform/os/ThreadPriority.h"
 #include "support/LogCapture.h"
+#include "support/TestCopy.h"
 #include "system/Process.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -140,25 +139,8 @@ TEST_F(ProcessTest, WorkersStartAtNormalPriorityBelowALoweredMainThread) {
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     if (Platform::Os::normalNice() > 19 - 10) GTEST_SKIP() << "already niced too far to tell the levels apart";
-    const std::string path = Platform::Os::executablePath();
-    ASSERT_FALSE(path.empty());
-    const std::string filter = "--gtest_filter=ProcessTest.WorkersStartAtNormalPriorityBelowALoweredMainThread";
-    std::vector<std::string> environment = {std::string(kChild) + "=1"};
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::execve(path.c_str(), argv, envp.data());
-        ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the worker was not at the program's normal priority";
+    const int status = ::Test::runTestInCopy("ProcessTest.WorkersStartAtNormalPriorityBelowALoweredMainThread", kChild);
+    EXPECT_EQ(status, 0) << "the worker was not at the program's normal priority";
 }
 
 }  // namespace

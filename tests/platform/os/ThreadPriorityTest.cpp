@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/os/Restart.h"
 #include "platform/os/ThreadPriority.h"
+#include "support/TestCopy.h"
 
 namespace {
 
@@ -52,28 +51,9 @@ TEST(ThreadPriority, LoweringIsRelativeToTheNiceValueTheProgramStartedWith) {
     }
     const int start = Platform::Os::currentThreadNice() + 4;
     if (start > 19 - 5) GTEST_SKIP() << "already niced too far to tell the levels apart";
-    const std::string path = Platform::Os::executablePath();
-    ASSERT_FALSE(path.empty());
-    const std::string filter = "--gtest_filter=ThreadPriority.LoweringIsRelativeToTheNiceValueTheProgramStartedWith";
-    // Everything the child needs is made before the fork: after it, the child only sets its nice value
-    // and starts the program.
-    std::vector<std::string> environment = {std::string(kChild) + "=1"};
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setpriority(PRIO_PROCESS, 0, start) != 0) ::_exit(3);
-        ::execve(path.c_str(), argv, envp.data());
-        ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the niced copy found its threads at the wrong levels";
+    const int status = ::Test::runTestInCopy("ThreadPriority.LoweringIsRelativeToTheNiceValueTheProgramStartedWith",
+                                             kChild, [start] { return ::setpriority(PRIO_PROCESS, 0, start) == 0; });
+    EXPECT_EQ(status, 0) << "the niced copy found its threads at the wrong levels";
 }
 
 TEST(ThreadPriority, ChangesOnlyTheCallingThread) {

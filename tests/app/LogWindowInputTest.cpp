@@ -39,13 +39,18 @@ using Message = Ui::Message;
 
 class LogWindowInputTest : public PanelTest::PanelProgram<Component::LogComponent> {
 protected:
-    // Logs lines until the view has many more than it shows, and lets its timer bring them in.
-    void fillLog() {
-        for (int i = 0; i < 150; ++i) System::Log::info("LogWindowInputTest", "%s", "row " + std::to_string(i));
-        for (int i = 0; i < 200 && panel->view.totalLines < 150; ++i) {
+    // Lets the view's timer run, 20 ms at a time, while `busy` holds (at most `tries` times).
+    template <class Busy>
+    static void waitWhile(Busy busy, int tries = 50) {
+        for (int i = 0; i < tries && busy(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             Ui::processPendingMessages();
         }
+    }
+    // Logs lines until the view has many more than it shows, and lets its timer bring them in.
+    void fillLog() {
+        for (int i = 0; i < 150; ++i) System::Log::info("LogWindowInputTest", "%s", "row " + std::to_string(i));
+        waitWhile([&] { return panel->view.totalLines < 150; }, 200);
     }
 };
 
@@ -72,10 +77,7 @@ TEST_F(LogWindowInputTest, AViewShownAgainKeepsItsPlaceUntilANewLineArrives) {
 
         // A new line brings the newest back at the next tick.
         System::Log::info("LogWindowInputTest", "%s", "one more");
-        for (int i = 0; i < 50 && log.view.topLine == newestTop - 9; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            Ui::processPendingMessages();
-        }
+        waitWhile([&] { return log.view.topLine == newestTop - 9; });
         EXPECT_EQ(log.view.topLine, log.view.totalLines - log.view.visibleRows);
         EXPECT_GT(log.view.topLine, newestTop - 9);
     });
@@ -115,10 +117,7 @@ TEST_F(LogWindowInputTest, LinesFromOtherThreadsAreFollowedAndCopiedNewestFirst)
             const auto lines = log.view.visibleLines();
             return !lines.empty() && lines.front().text.find("the last line") != std::string::npos;
         };
-        for (int i = 0; i < 50 && !lastShown(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            Ui::processPendingMessages();
-        }
+        waitWhile([&] { return !lastShown(); });
         EXPECT_EQ(log.view.totalLines, kept);
         EXPECT_EQ(log.view.topLine, kept - log.view.visibleRows);
         const auto shown = log.view.visibleLines();
@@ -163,10 +162,7 @@ TEST_F(LogWindowInputTest, ClearingFromTheMenuEmptiesTheViewAtOnceAndTheNextLine
         EXPECT_EQ(log.verticalBar.maximum, 0);
 
         System::Log::info("LogWindowInputTest", "%s", "after the clear");
-        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            Ui::processPendingMessages();
-        }
+        waitWhile([&] { return log.view.totalLines != 1; });
         const auto shown = log.view.visibleLines();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_NE(shown[0].text.find("after the clear"), std::string::npos);
@@ -306,10 +302,7 @@ TEST_F(LogWindowInputTest, LoweringTheKeptLinesInItsSettingsShortensTheViewAtThe
         }
 
         System::Log::info("LogWindowInputTest", "%s", "after lowering");
-        for (int i = 0; i < 500 && log.view.totalLines != 20; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            Ui::processPendingMessages();
-        }
+        waitWhile([&] { return log.view.totalLines != 20; }, 500);
         EXPECT_EQ(log.view.totalLines, 20);
         EXPECT_EQ(log.view.topLine, 20 - log.view.visibleRows);
         const auto shown = log.view.visibleLines();
@@ -328,10 +321,7 @@ TEST_F(LogWindowInputTest, FewLinesSitInTheBottomRowsInTheirColoursOldestOnTop) 
         System::Log::info("LogWindowInputTest", "%s", "oldest");
         System::Log::warn("LogWindowInputTest", "%s", "middle");
         System::Log::error("LogWindowInputTest", "%s", "newest");
-        for (int i = 0; i < 50 && log.view.totalLines != 3; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            Ui::processPendingMessages();
-        }
+        waitWhile([&] { return log.view.totalLines != 3; });
         ASSERT_EQ(log.view.totalLines, 3);
         ASSERT_GT(log.view.visibleRows, 4);
         const Window::WindowControl& view = log.view;
@@ -402,10 +392,7 @@ TEST_F(LogWindowInputTest, AWindowFloatedAndDockedFromItsMenuIsRebuiltFollowingT
             EXPECT_FALSE(log.isHidden());
             Ui::processPendingMessages();
             EXPECT_TRUE(log.view.timer.running());
-            for (int i = 0; i < 50 && log.view.totalLines < 150; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                Ui::processPendingMessages();
-            }
+            waitWhile([&] { return log.view.totalLines < 150; });
             EXPECT_GE(log.view.totalLines, 150);
             EXPECT_EQ(log.view.topLine, log.view.totalLines - log.view.visibleRows);
             const auto shown = log.view.visibleLines();
@@ -441,10 +428,7 @@ TEST_F(LogWindowInputTest, AFloatingWindowsTextStartsAtItsTopEdge) {
         Component::LogComponent& log = *panel;
         ASSERT_TRUE(log.isFloating());
         ASSERT_NE(log.floatingWindow(), nullptr);
-        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            Ui::processPendingMessages();
-        }
+        waitWhile([&] { return log.view.totalLines != 1; });
         ASSERT_EQ(log.view.totalLines, 1);
         ASSERT_GT(log.view.visibleRows, 3);
         EXPECT_FALSE(log.header.visible);
@@ -521,10 +505,7 @@ TEST_F(LogWindowInputTest, TheHorizontalBarMovesTheTextWithinTheView) {
         std::string wide;
         for (int i = 0; i < 60; ++i) wide += "column " + std::to_string(i) + " ";
         System::Log::info("LogWindowInputTest", "%s", wide);
-        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            Ui::processPendingMessages();
-        }
+        waitWhile([&] { return log.view.totalLines != 1; });
         ASSERT_EQ(log.view.totalLines, 1);
         const Window::WindowControl& view = log.view;
         const Control::ScrollBarControl& bar = log.horizontalBar;
@@ -589,10 +570,7 @@ TEST_F(LogWindowInputTest, LinesLoggedDuringPlaybackComeInAfterTheStop) {
         Component::LogComponent& log = *panel;
         log.clearLog();
         System::Log::info("LogWindowInputTest", "%s", "before playing");
-        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            Ui::processPendingMessages();
-        }
+        waitWhile([&] { return log.view.totalLines != 1; });
         ASSERT_EQ(log.view.totalLines, 1);
 
         Edit::Scene& scene = *edit->getCurrentScene();
@@ -625,10 +603,7 @@ TEST_F(LogWindowInputTest, LinesLoggedDuringPlaybackComeInAfterTheStop) {
             kept = static_cast<std::int32_t>(logger.viewLines.size());
         }
         ASSERT_GE(kept, 6);
-        for (int i = 0; i < 50 && log.view.totalLines != kept; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            Ui::processPendingMessages();
-        }
+        waitWhile([&] { return log.view.totalLines != kept; });
         EXPECT_EQ(log.view.totalLines, kept);
         EXPECT_EQ(log.view.topLine, kept - log.view.visibleRows);
         EXPECT_EQ(log.verticalBar.maximum, kept - 1);
@@ -646,10 +621,7 @@ TEST_F(LogWindowInputTest, CopiedLinesShowCompilerLambdaNamesShortened) {
         Component::LogComponent& log = *panel;
         log.clearLog();
         System::Log::info("Edit::EditService::<lambda_7f3a>::operator ()::<lambda_11>::operator ()", "%s", "saved");
-        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            Ui::processPendingMessages();
-        }
+        waitWhile([&] { return log.view.totalLines != 1; });
         ASSERT_EQ(log.view.totalLines, 1);
         Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
             for (const Window::MenuEntry& entry : menu.model().entries)

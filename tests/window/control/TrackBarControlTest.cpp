@@ -212,4 +212,23 @@ TEST_F(TrackBarControlTest, PaintShowsRangeMarksBandTrackAndThumbInItsState) {
     EXPECT_EQ(pixel(13, 13), kButtonDisable);
 }
 
+// The thumb shows each change of its state at once: entering, leaving, a press on it or handed to it from
+// the track, and the release (which ends the capture without a move of the pointer).
+TEST_F(TrackBarControlTest, ThumbRepaintsAsItIsHoveredHeldAndReleased) {
+    using namespace ControlTest;
+    makeBar(false).setPosition(0);  // the thumb at x 10 .. 16
+    move(13, 13);
+    EXPECT_EQ(pixel(13, 13), kButtonHover);
+    move(100, 13);
+    EXPECT_EQ(pixel(13, 13), kButtonBody);
+    press(13, 13);
+    EXPECT_EQ(pixel(13, 13), kButtonPress);
+    release(13, 13);
+    EXPECT_EQ(pixel(13, 13), kButtonHover);
+    press(53, 13);  // on the track: the thumb holds the gesture
+    EXPECT_EQ(pixel(13, 13), kButtonPress);
+    release(53, 13);
+    EXPECT_NE(pixel(13, 13), kButtonPress);
+}
+
 }  // namespace

@@ -62,6 +62,8 @@
 #include "platform/ui/PopupList.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/sdk/PluginSdk.h"
 #include "support/AppFolder.h"
 #include "support/LogCapture.h"
 #include "support/ProgramState.h"
@@ -375,6 +377,56 @@ Effect::EffectItemNumber& zoomOf(const Edit::Object& object) {
     for (const auto& effect : object.effects)
         if (Effect::EffectItem* item = effect->findItem(L"拡大率")) return item->to<Effect::EffectItemNumber>();
     throw std::runtime_error("no zoom");
+}
+
+// What a plug-in writes into an item of the focus object shows in that item's row as the section closes,
+// and one undo puts the row back.
+TEST_F(SettingWindowTest, AValueAPluginSetsOnTheFocusObjectShowsInItsRowAtOnce) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(1);
+        ASSERT_EQ(objects.size(), 1u);
+        const std::wstring before = zoomCell().valueText;
+        ASSERT_FALSE(before.empty());
+        static std::u16string effectName;
+        effectName.clear();
+        for (const auto& effect : objects.front()->effects)
+            if (effect->findItem(L"拡大率"))
+                for (const wchar_t* c = effect->name; *c; ++c) effectName += static_cast<char16_t>(*c);
+        ASSERT_FALSE(effectName.empty());
+        static bool set = false;
+        set = false;
+        Plugin::CommonPluginService* plugins = Plugin::CommonPluginService::instance();
+        ASSERT_NE(plugins, nullptr);
+        ASSERT_TRUE(plugins->callEditSection(nullptr, [](void*, EDIT_SECTION* e) {
+            set = e->set_object_item_value(e->get_focus_object(), effectName.c_str(), u"拡大率", "250");
+        }));
+        ASSERT_TRUE(set);
+        ASSERT_DOUBLE_EQ(zoomOf(*objects.front()).pointValue(0), 250.0);
+        EXPECT_NE(zoomCell().valueText, before);
+        EXPECT_NE(zoomCell().valueText.find(L"250"), std::wstring::npos) << System::wideToUtf8(zoomCell().valueText);
+        System::Singleton<Undo::UndoService>::instance()->undo();
+        EXPECT_EQ(zoomCell().valueText, before);
+    });
+}
+
+// The focus a plug-in moves is the object the window shows; when it deletes the focus object, the window
+// lets it go.
+TEST_F(SettingWindowTest, TheWindowFollowsTheFocusAPluginSetsAndDropsTheObjectItDeletes) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(2);
+        ASSERT_EQ(objects.size(), 2u);
+        ASSERT_EQ(window->getFocusObject(), objects[0]);
+        Plugin::CommonPluginService* plugins = Plugin::CommonPluginService::instance();
+        ASSERT_NE(plugins, nullptr);
+        ASSERT_TRUE(plugins->callEditSection(
+            nullptr, [](void*, EDIT_SECTION* e) { e->set_focus_object(e->find_object(1, 0)); }));
+        EXPECT_EQ(window->getFocusObject(), objects[1]);
+        EXPECT_EQ(edit->currentScene->getFocusObject(), objects[1]);
+        ASSERT_TRUE(
+            plugins->callEditSection(nullptr, [](void*, EDIT_SECTION* e) { e->delete_object(e->get_focus_object()); }));
+        EXPECT_EQ(objects[1]->layer, -1);
+        EXPECT_EQ(window->getFocusObject(), nullptr);
+    });
 }
 
 TEST_F(SettingWindowTest, DraggingANumberCellIsOneStepForEverySelectedObject) {

@@ -11,6 +11,8 @@
 #include "edit/commands/EditCommand.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/sdk/PluginSdk.h"
+#include "system/EventInstance.h"
+#include "system/EventService.h"
 
 namespace {
 
@@ -237,5 +239,41 @@ TEST_F(PluginMenuTest, TheViewAndRangeSettersActOnTheTimeline) {
         EXPECT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) { e->set_display_layer_frame(-5, -5); }));
         EXPECT_EQ(scene().displayLayer, 0);
         EXPECT_EQ(scene().displayFrame, 0);
+    });
+}
+
+// What a section changes outside the objects reaches the program's timeline when the section closes: the
+// scene's new name on the scene button, the selected range (swapped) to the range listeners, the cursor
+// to the cursor listeners, inside the layers and the scene.
+TEST_F(PluginMenuTest, TheSceneNameRangeAndCursorASectionSetsReachTheTimelineAndItsListeners) {
+    run([&] {
+        Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
+        ASSERT_NE(service, nullptr);
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        ASSERT_NE(events, nullptr);
+        Event::EventInstance listener;
+        std::vector<std::pair<int, int>> ranges;
+        std::vector<int> frames, layers, scenes;
+        events->addListener(events->changeSelectFrameHandlers, &listener,
+                            [&](int start, int end) { ranges.emplace_back(start, end); });
+        events->addListener(events->changeFrameHandlers, &listener, [&](int frame) { frames.push_back(frame); });
+        events->addListener(events->changeLayerHandlers, &listener, [&](int layer) { layers.push_back(layer); });
+        events->addListener(events->changeSceneHandlers, &listener, [&](int id) { scenes.push_back(id); });
+        EXPECT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) {
+            EXPECT_NE(e->create_object(u"図形", 2, 0, 100), nullptr);
+            e->set_scene_name(u"from plug-in");
+            e->set_select_range(40, 20);
+            e->set_cursor_layer_frame(1000, 1000000);
+        }));
+        EXPECT_EQ(scene().name, L"from plug-in");
+        EXPECT_EQ(timeline->getSceneButton()->text, L"from plug-in");
+        EXPECT_EQ(scenes, std::vector<int>{static_cast<int>(scene().id)});
+        EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{20, 40}}));
+        EXPECT_EQ(scene().cursorFrame.load(), scene().length);
+        EXPECT_EQ(scene().cursorLayer, scene().getLaneCount() - 1);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.back(), scene().length);
+        ASSERT_FALSE(layers.empty());
+        EXPECT_EQ(layers.back(), scene().getLaneCount() - 1);
     });
 }

@@ -171,12 +171,12 @@ std::int32_t SliderInputControl::SliderButton::valueAt(std::int32_t px) const {
 
 void SliderInputControl::SliderButton::procMouseMove(int x, int) {
     if (owner->directMove) return;
-    if (owner->thumb) {
-        const bool near = std::abs(x - valuePosition()) <= 5;
-        if (near != nearThumb) {
-            nearThumb = near;
-            procPaint();
-        }
+    // Without the thumb (the options may have switched it off under a pointer that was near it) nothing is
+    // near: no grip stays behind to paint, to show the hand or to take the next press.
+    const bool near = owner->thumb && std::abs(x - valuePosition()) <= 5;
+    if (near != nearThumb) {
+        nearThumb = near;
+        procPaint();
     }
     if (WindowMouseService* dispatcher = WindowMouseService::instance())
         dispatcher->setCursor(nearThumb ? &Window::CursorResource::hand : &Window::CursorResource::leftRight);

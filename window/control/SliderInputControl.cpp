@@ -170,14 +170,15 @@ std::int32_t SliderInputControl::SliderButton::valueAt(std::int32_t px) const {
 }
 
 void SliderInputControl::SliderButton::procMouseMove(int x, int) {
-    if (owner->directMove) return;
-    // Without the thumb (the options may have switched it off under a pointer that was near it) nothing is
-    // near: no grip stays behind to paint, to show the hand or to take the next press.
-    const bool near = owner->thumb && std::abs(x - valuePosition()) <= 5;
+    // With direct move the pointer's place is not looked at, and without the thumb nothing is near; either
+    // may have been switched on or off in the options under a pointer that was near the thumb, and no grip
+    // stays behind then to paint, to show the hand or to take the next press.
+    const bool near = !owner->directMove && owner->thumb && std::abs(x - valuePosition()) <= 5;
     if (near != nearThumb) {
         nearThumb = near;
         procPaint();
     }
+    if (owner->directMove) return;
     if (WindowMouseService* dispatcher = WindowMouseService::instance())
         dispatcher->setCursor(nearThumb ? &Window::CursorResource::hand : &Window::CursorResource::leftRight);
 }

@@ -622,6 +622,23 @@ TEST_F(SliderInputControlTest, ThumbSwitchedOffLeavesNoGripBehind) {
     EXPECT_EQ(log, (Log{"begin", "v=30", "end"}));
 }
 
+// Direct move switched on while the pointer was near the thumb: the pointer's place no longer counts, so the
+// hovered face takes the hover fill with the thumb in its focus colour, as anywhere else on it.
+TEST_F(SliderInputControlTest, DirectMoveSwitchedOnNearTheThumbForgetsTheNearness) {
+    auto slider = makeSlider(20, 0, 176, 1);
+    SliderInputControl::Settings options;
+    options.thumb = true;
+    slider->applyOptions(options);
+    at(Message::MouseMove, kFaceLeft + 21, 20);
+    ASSERT_TRUE(slider->face.nearThumb);
+    options.directMove = true;
+    slider->applyOptions(options);
+    at(Message::MouseMove, kFaceLeft + 22, 20);
+    EXPECT_FALSE(slider->face.nearThumb);
+    EXPECT_EQ(pixel(kFaceLeft + 60, 14), kBodyHover);
+    EXPECT_EQ(pixel(kFaceLeft + 19, 14), kThumbFocus);
+}
+
 // With direct move a press places the value under the pointer at once (Shift drags finely instead), the
 // thumb is drawn in its focus colour while held, and only a double click opens the edit. The position
 // factor scales the value placed and the thumb's place alike.

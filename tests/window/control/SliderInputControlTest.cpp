@@ -639,6 +639,29 @@ TEST_F(SliderInputControlTest, DirectMoveSwitchedOnNearTheThumbForgetsTheNearnes
     EXPECT_EQ(pixel(kFaceLeft + 19, 14), kThumbFocus);
 }
 
+// The value moved away under a resting pointer (a wheel notch here) takes its thumb along: a press where the
+// thumb was grabs nothing and drags by steps.
+TEST_F(SliderInputControlTest, APressAfterTheThumbMovedAwayUnderTheRestingPointerDragsBySteps) {
+    auto slider = makeSlider(20, 0, 176, 1);
+    slider->thumb = true;
+    sliderSettings.wheelStep = 10;
+    at(Message::MouseMove, kFaceLeft + 21, 20);
+    ASSERT_TRUE(slider->face.nearThumb);
+    hold(VK::Control, true);
+    wheel(kFaceLeft + 21, 20, -120);
+    hold(VK::Control, false);
+    ASSERT_EQ(slider->value, 30);
+    slider->dragRatio = 1.0f;
+    slider->dragQuantum = 1;
+    log.clear();
+    now += 2000;
+    at(Message::LButtonDown, kFaceLeft + 21, 20, Ui::MouseLeft);
+    EXPECT_FALSE(slider->face.thumbMode);
+    drag(kFaceLeft + 31);
+    release(kFaceLeft + 31);
+    EXPECT_EQ(log, (Log{"begin", "v=40", "end"}));
+}
+
 // With direct move a press places the value under the pointer at once (Shift drags finely instead), the
 // thumb is drawn in its focus colour while held, and only a double click opens the edit. The position
 // factor scales the value placed and the thumb's place alike.

@@ -23,6 +23,7 @@
 #include "component/EditLayerHeaderControl.h"
 #include "component/LayerSettingComponent.h"
 #include "component/setting/SettingComponent.h"
+#include "component/setting/SettingHeader.h"
 #include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
@@ -55,6 +56,7 @@
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
 #include "window/WindowFloating.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
 
@@ -894,5 +896,70 @@ TEST_F(LayerSettingPanelTest, APanelBuiltAnewIsRegisteredOnceInEachListAfterThos
         lane(0).x = 37;
         events->callListeners(events->updateLayerHandlers);
         EXPECT_EQ(panel->sliders[LayerSettingComponent::kX]->getValue(), 37.0);
+    });
+}
+
+namespace {
+
+// The item of the menu as shown at the path ("parent/child"), or null.
+const Ui::MenuItem* shownItem(const Ui::MenuItems& items, const std::wstring& path) {
+    const std::size_t slash = path.find(L'/');
+    for (const Ui::MenuItem& item : items) {
+        if (item.text != path.substr(0, slash)) continue;
+        if (slash == std::wstring::npos) return &item;
+        if (const Ui::MenuItem* found = shownItem(item.children, path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The setting window's option switches the sliders' thumb for this panel too. Switched off while the pointer
+// had last been near a slider's thumb, it leaves no grip behind there: the face shows the sideways cursor
+// and a press drags the value by steps instead of placing it under the pointer.
+TEST_F(LayerSettingPanelTest, TheThumbSwitchedOffInTheSettingWindowLeavesTheSlidersNoGrip) {
+    runWithPanel([this] {
+        namespace T = Ui::Testing;
+        auto* window = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(window, nullptr);
+        ASSERT_FALSE(window->isHidden());
+        const auto toggleThumb = [&] {
+            bool found = false;
+            T::scriptPopupMenuChoice([&found](const Ui::MenuItems& items) -> std::uint32_t {
+                const Ui::MenuItem* item = shownItem(items, L"オプション/スライダーのつまみを表示");
+                found = item != nullptr;
+                return item ? item->id : 0;
+            });
+            const Window::ControlRect& gauge = window->header->gauge.controlRect;
+            const int gx = gauge.left + 4, gy = gauge.top + gauge.height / 2;
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, gx, gy, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, gx, gy, T::RightButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, gx, gy, T::RightButton, 0);
+            T::resetMenus();
+            return found;
+        };
+        Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        ASSERT_TRUE(toggleThumb());
+        ASSERT_TRUE(x.thumb);
+        const int y = centreY(x.face);
+        const int thumbX = x.face.controlRect.left + x.face.valuePosition();
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, thumbX, y, T::NoButton, 0);
+        ASSERT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::hand);
+        ASSERT_TRUE(toggleThumb());
+        ASSERT_FALSE(x.thumb);
+
+        const int pressX = thumbX + 3;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, pressX, y, T::NoButton, 0);
+        EXPECT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::leftRight);
+        const std::int32_t start = x.value;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, pressX, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, pressX + 10, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, pressX + 20, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, pressX + 20, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        const std::int32_t d = static_cast<std::int32_t>(std::lround(20.0 * x.dragRatio));
+        EXPECT_EQ(x.value, start + d - d % x.dragQuantum) << "a plain drag of 20 pixels";
+        EXPECT_EQ(lane(0).x, x.getValue());
     });
 }

@@ -169,22 +169,28 @@ std::int32_t SliderInputControl::SliderButton::valueAt(std::int32_t px) const {
     return roundUnits(p * s.positionFactor);
 }
 
+bool SliderInputControl::SliderButton::isNearThumb(std::int32_t x) const {
+    return !owner->directMove && owner->thumb && std::abs(x - valuePosition()) <= 5;
+}
+
 void SliderInputControl::SliderButton::procMouseMove(int x, int) {
-    if (owner->directMove) return;
-    if (owner->thumb) {
-        const bool near = std::abs(x - valuePosition()) <= 5;
-        if (near != nearThumb) {
-            nearThumb = near;
-            procPaint();
-        }
+    // With direct move the pointer's place is not looked at, and without the thumb nothing is near; either
+    // may have been switched on or off in the options under a pointer that was near the thumb, and no grip
+    // stays behind then to paint, to show the hand or to take the next press.
+    const bool near = isNearThumb(x);
+    if (near != nearThumb) {
+        nearThumb = near;
+        procPaint();
     }
+    if (owner->directMove) return;
     if (WindowMouseService* dispatcher = WindowMouseService::instance())
         dispatcher->setCursor(nearThumb ? &Window::CursorResource::hand : &Window::CursorResource::leftRight);
 }
 
 void SliderInputControl::SliderButton::procLeftDown(int x, int y) {
     owner->beginChange();
-    if (shiftHeld() || altHeld()) nearThumb = false;
+    // Measured again at the press: the value (and its thumb) may have moved since the pointer last did.
+    nearThumb = !shiftHeld() && !altHeld() && isNearThumb(x);
     evaluateModes();
     anchorDx_ = 0;
     if (WindowMouseService* dispatcher = WindowMouseService::instance()) {

@@ -96,6 +96,9 @@ public:
         bool nearThumb = false;
 
     private:
+        // Whether a point x pixels from the face's left edge grabs the thumb: within 5 pixels of the value's
+        // place, with the thumb shown and without direct move.
+        bool isNearThumb(std::int32_t x) const;
         // Sets the modes from the keys held; true when they changed.
         bool evaluateModes();
         // The drag's offset when the modes last changed: a change of mode starts the drag afresh there.

@@ -598,6 +598,70 @@ TEST_F(SliderInputControlTest, CursorsFollowThePlaceAndTheDragMode) {
     release(kFaceLeft + 102);
 }
 
+// The thumb switched off in the options (the owners apply them to the sliders they already show) leaves no
+// grip behind where the pointer last was near it: the face takes the sideways cursor, paints its cursor bar and a
+// press there drags the value by steps instead of placing it.
+TEST_F(SliderInputControlTest, ThumbSwitchedOffLeavesNoGripBehind) {
+    auto slider = makeSlider(20, 0, 176, 1);
+    slider->dragRatio = 1.0f;
+    slider->dragQuantum = 1;
+    SliderInputControl::Settings options;
+    options.thumb = true;
+    slider->applyOptions(options);
+    at(Message::MouseMove, kFaceLeft + 21, 20);
+    ASSERT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::hand);
+    options.thumb = false;
+    slider->applyOptions(options);
+    at(Message::MouseMove, kFaceLeft + 22, 20);
+    EXPECT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::leftRight);
+    EXPECT_EQ(pixel(kFaceLeft + 19, 14), kCursor);  // the hovered face's cursor bar, no thumb
+    now += 2000;
+    at(Message::LButtonDown, kFaceLeft + 22, 20, Ui::MouseLeft);
+    drag(kFaceLeft + 32);
+    release(kFaceLeft + 32);
+    EXPECT_EQ(log, (Log{"begin", "v=30", "end"}));
+}
+
+// Direct move switched on while the pointer was near the thumb: the pointer's place no longer counts, so the
+// hovered face takes the hover fill with the thumb in its focus colour, as anywhere else on it.
+TEST_F(SliderInputControlTest, DirectMoveSwitchedOnNearTheThumbForgetsTheNearness) {
+    auto slider = makeSlider(20, 0, 176, 1);
+    SliderInputControl::Settings options;
+    options.thumb = true;
+    slider->applyOptions(options);
+    at(Message::MouseMove, kFaceLeft + 21, 20);
+    ASSERT_TRUE(slider->face.nearThumb);
+    options.directMove = true;
+    slider->applyOptions(options);
+    at(Message::MouseMove, kFaceLeft + 22, 20);
+    EXPECT_FALSE(slider->face.nearThumb);
+    EXPECT_EQ(pixel(kFaceLeft + 60, 14), kBodyHover);
+    EXPECT_EQ(pixel(kFaceLeft + 19, 14), kThumbFocus);
+}
+
+// The value moved away under a resting pointer (a wheel notch here) takes its thumb along: a press where the
+// thumb was grabs nothing and drags by steps.
+TEST_F(SliderInputControlTest, APressAfterTheThumbMovedAwayUnderTheRestingPointerDragsBySteps) {
+    auto slider = makeSlider(20, 0, 176, 1);
+    slider->thumb = true;
+    sliderSettings.wheelStep = 10;
+    at(Message::MouseMove, kFaceLeft + 21, 20);
+    ASSERT_TRUE(slider->face.nearThumb);
+    hold(VK::Control, true);
+    wheel(kFaceLeft + 21, 20, -120);
+    hold(VK::Control, false);
+    ASSERT_EQ(slider->value, 30);
+    slider->dragRatio = 1.0f;
+    slider->dragQuantum = 1;
+    log.clear();
+    now += 2000;
+    at(Message::LButtonDown, kFaceLeft + 21, 20, Ui::MouseLeft);
+    EXPECT_FALSE(slider->face.thumbMode);
+    drag(kFaceLeft + 31);
+    release(kFaceLeft + 31);
+    EXPECT_EQ(log, (Log{"begin", "v=40", "end"}));
+}
+
 // With direct move a press places the value under the pointer at once (Shift drags finely instead), the
 // thumb is drawn in its focus colour while held, and only a double click opens the edit. The position
 // factor scales the value placed and the thumb's place alike.

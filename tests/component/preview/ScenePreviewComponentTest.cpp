@@ -3,6 +3,7 @@
 // its frame through the player's hook, which playback each player bar follows, the scene bar's buttons and
 // menu with the mouse, and how both bars lay out their controls.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
 #include "render/CacheService.h"
+#include "support/LogCapture.h"
 #include "support/ProgramState.h"
 #include "system/EventService.h"
 #include "system/SettingService.h"
@@ -1276,3 +1278,61 @@ TEST_F(ScenePreviewZeroStyleTest, AZeroHighPlayerBarAndAZeroWideMeterLeaveThePic
 }
 
 }  // namespace
+
+// The meter entry of the right-click menu logs the new setting, gives the meter's room to the picture and
+// takes the meter out of the layout (and its clicks); chosen again, it brings the meter back beside it.
+TEST_F(ScenePreviewTest, TheMeterEntryLogsAndGivesTheMetersRoomToThePicture) {
+    runWithPreview([this] {
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        Render::MoviePlayer& player = render->player();
+        panel->setVisibleLevelMeterScene(true);
+        settle();
+        const Window::ControlRect withMeter = panel->preview.controlRect, meter = panel->levelMeter.controlRect;
+        ASSERT_GT(meter.width, 0);
+        ASSERT_EQ(withMeter.left + withMeter.width, meter.left);
+
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries)
+                if (entry.text == L"音量レベルメーターの表示(シーン再生)") return entry.id;
+            return 0;
+        });
+        namespace Testing = Platform::Ui::Testing;
+        const auto rightClick = [&] {
+            const int x = withMeter.left + withMeter.width / 2, y = withMeter.top + withMeter.height / 2;
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            Platform::Ui::processPendingMessages();
+        };
+        const auto logged = [](const ::Test::LogCapture& log, const char* message) {
+            const auto infos = log.ofType("INFO");
+            return std::any_of(infos.begin(), infos.end(), [message](const ::Test::LogEntry& e) {
+                return e.place == "Component::ScenePreviewComponent::setVisibleLevelMeterScene" && e.message == message;
+            });
+        };
+        {
+            ::Test::LogCapture log;
+            rightClick();
+            EXPECT_TRUE(logged(log, "set visible level meter enable=0"));
+        }
+        EXPECT_EQ(player.visibleLevelMeterScene.value(), 0);
+        EXPECT_FALSE(panel->levelMeter.visible);
+        EXPECT_EQ(panel->levelMeter.controlRect.width, 0);
+        EXPECT_EQ(panel->levelMeter.controlRect.height, 0);
+        EXPECT_EQ(panel->preview.controlRect.left, withMeter.left);
+        EXPECT_EQ(panel->preview.controlRect.width, withMeter.width + meter.width);
+        EXPECT_EQ(panel->preview.controlRect.height, withMeter.height);
+        {
+            ::Test::LogCapture log;
+            rightClick();
+            EXPECT_TRUE(logged(log, "set visible level meter enable=1"));
+        }
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(player.visibleLevelMeterScene.value(), 1);
+        EXPECT_TRUE(panel->levelMeter.visible);
+        EXPECT_EQ(panel->preview.controlRect.width, withMeter.width);
+        EXPECT_EQ(panel->levelMeter.controlRect.left, meter.left);
+        EXPECT_EQ(panel->levelMeter.controlRect.width, meter.width);
+    });
+}

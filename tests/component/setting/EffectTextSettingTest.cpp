@@ -728,4 +728,46 @@ TEST_F(TextWindowTest, TheShowOnFocusOptionIsKeptForTheNextStart) {
     });
 }
 
+// The word file of the user's folder comes first, the installed one stands in when the user has none. A
+// list found empty is looked for again at the next Ctrl+Space; one that was read is kept as it was read.
+TEST_F(TextWindowTest, TheWordListFallsBackToTheInstalledFileAndIsReadUntilItHoldsWords) {
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        ASSERT_TRUE(editor.target);
+        const auto write = [](const wchar_t* folder, const char* content) {
+            const std::filesystem::path path(
+                System::wideToUtf8(System::FileName::expanded(std::wstring(folder) + L"\\default.word")));
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << content;
+        };
+        const auto offered = [&] {
+            Platform::Ui::Testing::takePopupMenus();
+            Platform::Ui::Testing::clearKeyState();
+            Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+            EXPECT_TRUE(editor.handleKey(Platform::Ui::VirtualKey::Space));
+            Platform::Ui::Testing::clearKeyState();
+            std::vector<std::wstring> texts;
+            for (const Platform::Ui::MenuItems& menu : Platform::Ui::Testing::takePopupMenus())
+                for (const Platform::Ui::MenuItem& item : menu)
+                    if (item.kind == Platform::Ui::MenuItem::Kind::Command) texts.push_back(item.text);
+            return texts;
+        };
+        const std::filesystem::path user(System::wideToUtf8(System::FileName::expanded(L"%Default%\\default.word")));
+        std::filesystem::remove(user);
+        const std::filesystem::path installed(
+            System::wideToUtf8(System::FileName::expanded(L"%AppInstall%\\default.word")));
+        std::filesystem::remove(installed);
+        EXPECT_TRUE(offered().empty());
+        write(L"%AppInstall%", "installed|i\n");
+        EXPECT_EQ(offered(), std::vector<std::wstring>{L"installed\ti"});
+        // Read once it holds words: a user file made afterwards is not looked at while the window lives.
+        write(L"%Default%", "user|u\n");
+        EXPECT_EQ(offered(), std::vector<std::wstring>{L"installed\ti"});
+    });
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ToolTipWindow.h"
+#include "support/InstalledLanguage.h"
 #include "system/Color.h"
 #include "system/FileName.h"
 #include "system/SettingService.h"
@@ -767,6 +768,30 @@ TEST_F(TextWindowTest, TheWordListFallsBackToTheInstalledFileAndIsReadUntilItHol
         // Read once it holds words: a user file made afterwards is not looked at while the window lives.
         write(L"%Default%", "user|u\n");
         EXPECT_EQ(offered(), std::vector<std::wstring>{L"installed\ti"});
+    });
+}
+
+// The title comes through the Menu table of the language the user switches to, also while the window keeps
+// its target, and goes back to the program's own text when the language is taken off.
+TEST_F(TextWindowTest, TheTitleFollowsALanguageSwitchWhileTheTargetStays) {
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        ASSERT_TRUE(window.editor.target);
+        ASSERT_EQ(window.title.titleText.text, L"テキスト編集");
+        {
+            const ::Test::InstalledLanguage language(dir, "[Menu]\nテキスト編集=Text edit\n");
+            ASSERT_TRUE(language.active());
+            Platform::Ui::processPendingMessages();
+            EXPECT_EQ(window.editor.target.object, text);
+            EXPECT_EQ(window.title.titleText.text, L"Text edit");
+            EXPECT_EQ(window.title.titleText.textBrush, &window.brushSet->Text);
+        }
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(window.title.titleText.text, L"テキスト編集");
+        EXPECT_EQ(window.title.titleText.textBrush, &window.brushSet->Text);
     });
 }
 

@@ -455,6 +455,8 @@ void EffectTextSettingComponent::refreshTextSetting() {
         updateTitleColor();
         return;
     }
+    // A language switch closes such a section too: the title follows it while the target stays.
+    updateTitleColor();
     const std::wstring& stored = textItem(editor.target).text;
     if (stored == editor.text) return;
     editor.reloadText(stored);

@@ -8,6 +8,7 @@
 #include "SettingProgramFixture.h"
 #include "component/setting/EffectTextSettingComponent.h"
 #include "component/setting/TextTags.h"
+#include "edit/commands/ClipboardCommands.h"
 #include "edit/commands/ViewCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemText.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ToolTipWindow.h"
+#include "support/InstalledLanguage.h"
 #include "system/Color.h"
 #include "system/FileName.h"
 #include "system/SettingService.h"
@@ -606,6 +608,190 @@ TEST_F(TextWindowTest, TheEditMenusTextEditShowsTheWindowAtTheTextsEnd) {
         edit->setFocusObject(text);
         EXPECT_FALSE(window.isHidden());
         EXPECT_EQ(window.editor.target.object, text);
+    });
+}
+
+// The window follows the scene shown: another scene without a focused text object leaves it without a
+// target, the first scene back gives it its focused object again; an object deleted under it is let go,
+// the editor emptied and disabled and the title greyed, so nothing typed next goes to a removed object.
+TEST_F(TextWindowTest, TheWindowFollowsTheSceneAndLetsGoOfADeletedObject) {
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト").text = L"abc";
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        ASSERT_EQ(editor.target.object, text);
+        const auto show = [&](std::uint32_t id) {
+            edit->beginEdit();
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit->switchScene(id, true);
+        };
+        show(1);
+        Platform::Ui::processPendingMessages();
+        EXPECT_FALSE(editor.target);
+        EXPECT_TRUE(editor.text.empty());
+        EXPECT_EQ(window.title.titleText.textBrush, &window.brushSet->TextDisable);
+        show(0);
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(editor.target.object, text);
+        EXPECT_EQ(editor.text, L"abc");
+        EXPECT_TRUE(editor.enabled);
+        EXPECT_EQ(window.title.titleText.textBrush, &window.brushSet->Text);
+
+        edit->selectObject(text, false);
+        Edit::ClipboardCommands::deleteObject();
+        Platform::Ui::processPendingMessages();
+        EXPECT_FALSE(editor.target);
+        EXPECT_TRUE(editor.text.empty());
+        EXPECT_FALSE(editor.enabled);
+        EXPECT_EQ(window.title.titleText.textBrush, &window.brushSet->TextDisable);
+    });
+}
+
+// Ctrl with each arrow key moves the selection by position tags in that direction, Ctrl with the keypad's
+// minus shrinks it by size tags: the tag before the selection takes the step, the one behind it undoes it.
+TEST_F(TextWindowTest, CtrlWithEachArrowAndTheKeypadMinusWrapTheSelectionInTheirDirection) {
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        ASSERT_TRUE(editor.target);
+        auto& item = SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト");
+
+        namespace T = Platform::Ui::Testing;
+        const Platform::Ui::WindowHandle shownIn = window.controlWindow();
+        const int x = editor.controlRect.left + editor.controlRect.width / 2;
+        const int y = editor.controlRect.top + editor.controlRect.height / 2;
+        T::sendMouseEvent(shownIn, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
+        T::sendMouseEvent(shownIn, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
+        T::sendMouseEvent(shownIn, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
+        Platform::Ui::processPendingMessages();
+        const auto type = [&](int qtKey, int modifiers, const std::wstring& typed) {
+            T::clearKeyState();
+            T::setKeyDown(Platform::Ui::VirtualKey::Control, (modifiers & T::ControlModifier) != 0);
+            T::setKeyDown(Platform::Ui::VirtualKey::Shift, (modifiers & T::ShiftModifier) != 0);
+            T::sendKeyEvent(shownIn, true, qtKey, modifiers, typed, false);
+            T::sendKeyEvent(shownIn, false, qtKey, modifiers, typed, false);
+            Platform::Ui::processPendingMessages();
+            T::clearKeyState();
+        };
+        constexpr int kQtKeyLeft = 0x01000012, kQtKeyUp = 0x01000013, kQtKeyRight = 0x01000014, kQtKeyDown = 0x01000015;
+        type('A', T::NoModifier, L"a");
+        type('B', T::NoModifier, L"b");
+        ASSERT_EQ(item.text, L"ab");
+
+        const struct {
+            int qtKey;
+            int modifiers;
+            const wchar_t* typed;
+            const wchar_t* expected;
+        } cases[] = {
+            {kQtKeyLeft, T::ControlModifier, L"", L"<p-1,+0>ab<p+1,+0>"},
+            {kQtKeyUp, T::ControlModifier, L"", L"<p-1,-1>ab<p+1,+1>"},
+            {kQtKeyDown, T::ControlModifier, L"", L"<p-1,+0>ab<p+1,+0>"},
+            {kQtKeyRight, T::ControlModifier, L"", L"<p+0,+0>ab<p+0,+0>"},
+            {'-', T::ControlModifier | T::KeypadModifier, L"-", L"<p+0,+0><s-1>ab<s+1><p+0,+0>"},
+        };
+        // The selection taken backwards, from its end to its start, as Shift+Left makes it.
+        type(kQtKeyLeft, T::ShiftModifier, L"");
+        type(kQtKeyLeft, T::ShiftModifier, L"");
+        for (const auto& c : cases) {
+            type(c.qtKey, c.modifiers, c.typed);
+            EXPECT_EQ(item.text, c.expected);
+            EXPECT_EQ(editor.text.substr(static_cast<std::size_t>(editor.selectionStart),
+                                         static_cast<std::size_t>(editor.selectionEnd - editor.selectionStart)),
+                      L"ab")
+                << System::wideToUtf8(c.expected);
+        }
+    });
+}
+
+// The option is kept with the settings: at the next start a focused text object shows the hidden window.
+TEST_F(TextWindowTest, TheShowOnFocusOptionIsKeptForTheNextStart) {
+    run([&] {
+        auto& window = textWindow();
+        ASSERT_EQ(window.showWindowFocusTextObject.value(), 0);
+        window.showWindowFocusTextObject = 1;
+    });
+    run([&] {
+        auto& window = textWindow();
+        EXPECT_EQ(window.showWindowFocusTextObject.value(), 1);
+        const auto text = createObject(L"テキスト", 0);
+        ASSERT_TRUE(window.isHidden());
+        edit->setFocusObject(text);
+        EXPECT_FALSE(window.isHidden());
+        EXPECT_EQ(window.editor.target.object, text);
+    });
+}
+
+// The word file of the user's folder comes first, the installed one stands in when the user has none. A
+// list found empty is looked for again at the next Ctrl+Space; one that was read is kept as it was read.
+TEST_F(TextWindowTest, TheWordListFallsBackToTheInstalledFileAndIsReadUntilItHoldsWords) {
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        ASSERT_TRUE(editor.target);
+        const auto write = [](const wchar_t* folder, const char* content) {
+            const std::filesystem::path path(
+                System::wideToUtf8(System::FileName::expanded(std::wstring(folder) + L"\\default.word")));
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << content;
+        };
+        const auto offered = [&] {
+            Platform::Ui::Testing::takePopupMenus();
+            Platform::Ui::Testing::clearKeyState();
+            Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+            EXPECT_TRUE(editor.handleKey(Platform::Ui::VirtualKey::Space));
+            Platform::Ui::Testing::clearKeyState();
+            std::vector<std::wstring> texts;
+            for (const Platform::Ui::MenuItems& menu : Platform::Ui::Testing::takePopupMenus())
+                for (const Platform::Ui::MenuItem& item : menu)
+                    if (item.kind == Platform::Ui::MenuItem::Kind::Command) texts.push_back(item.text);
+            return texts;
+        };
+        const std::filesystem::path user(System::wideToUtf8(System::FileName::expanded(L"%Default%\\default.word")));
+        std::filesystem::remove(user);
+        const std::filesystem::path installed(
+            System::wideToUtf8(System::FileName::expanded(L"%AppInstall%\\default.word")));
+        std::filesystem::remove(installed);
+        EXPECT_TRUE(offered().empty());
+        write(L"%AppInstall%", "installed|i\n");
+        EXPECT_EQ(offered(), std::vector<std::wstring>{L"installed\ti"});
+        // Read once it holds words: a user file made afterwards is not looked at while the window lives.
+        write(L"%Default%", "user|u\n");
+        EXPECT_EQ(offered(), std::vector<std::wstring>{L"installed\ti"});
+    });
+}
+
+// The title comes through the Menu table of the language the user switches to, also while the window keeps
+// its target, and goes back to the program's own text when the language is taken off.
+TEST_F(TextWindowTest, TheTitleFollowsALanguageSwitchWhileTheTargetStays) {
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        ASSERT_TRUE(window.editor.target);
+        ASSERT_EQ(window.title.titleText.text, L"テキスト編集");
+        {
+            const ::Test::InstalledLanguage language(dir, "[Menu]\nテキスト編集=Text edit\n");
+            ASSERT_TRUE(language.active());
+            Platform::Ui::processPendingMessages();
+            EXPECT_EQ(window.editor.target.object, text);
+            EXPECT_EQ(window.title.titleText.text, L"Text edit");
+            EXPECT_EQ(window.title.titleText.textBrush, &window.brushSet->Text);
+        }
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(window.title.titleText.text, L"テキスト編集");
+        EXPECT_EQ(window.title.titleText.textBrush, &window.brushSet->Text);
     });
 }
 

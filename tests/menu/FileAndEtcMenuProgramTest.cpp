@@ -859,6 +859,8 @@ TEST_F(BarMenuTest, UninstallOnAPackageRowAsksWithItsConflictsAndRemovesItWhenTh
     const std::string trustBefore = ::Test::TempDir::read(data / "module.ini");
     std::vector<std::vector<std::wstring>> listed;
     std::vector<std::wstring> asked;
+    Ui::Rect listRect{};
+    Ui::Rect questionRect{};
     bool restart = false;
     run([&, this](Component::EditComponent&) {
         Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
@@ -877,7 +879,12 @@ TEST_F(BarMenuTest, UninstallOnAPackageRowAsksWithItsConflictsAndRemovesItWhenTh
                     if (std::wstring(item->getText(0)) == L"Tools") tools = row;
                 }
                 ASSERT_GE(tools, 0);
+                // The list is moved off the main window's centre, so a question centred there would show.
+                const Ui::Rect listed0 = Ui::dialogGeometry(dialog);
+                Ui::setDialogGeometry(dialog, listed0.x + 150, listed0.y + 90, listed0.width, listed0.height);
                 Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle question) {
+                    listRect = Ui::dialogGeometry(dialog);
+                    questionRect = Ui::dialogGeometry(question);
                     for (Ui::ControlHandle files : Ui::Testing::childControls(question)) {
                         if (Ui::kindOf(files) != Ui::ControlKind::ListView) continue;
                         for (int row = 0; row < Ui::listRowCount(files); ++row)
@@ -911,6 +918,10 @@ TEST_F(BarMenuTest, UninstallOnAPackageRowAsksWithItsConflictsAndRemovesItWhenTh
     EXPECT_EQ(listed[1][1], L"");
     EXPECT_EQ(listed[1][2], L"other.v1.zip");
     EXPECT_EQ(asked, (std::vector<std::wstring>{L"Plugin\\a.mbx2 (パッケージの競合)", L"Plugin\\b.mbx2"}));
+    // The question stands centred over the list it was asked from (its frame aside).
+    ASSERT_GT(questionRect.width, 0);
+    EXPECT_NEAR(questionRect.x + questionRect.width / 2, listRect.x + listRect.width / 2, 8);
+    EXPECT_NEAR(questionRect.y + questionRect.height / 2, listRect.y + listRect.height / 2, 16);
     EXPECT_TRUE(restart);
     EXPECT_FALSE(fs::exists(data / "Plugin/a.mbx2"));
     EXPECT_FALSE(fs::exists(data / "Plugin/b.mbx2"));

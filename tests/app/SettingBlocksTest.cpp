@@ -1039,8 +1039,9 @@ TEST_F(SettingBlocksTest, TheGaugeMenuChangesTheSectionLengthThroughTheFrameLeng
             EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"区間の長さを変更"});
             EXPECT_EQ(shown, c.shown);
             EXPECT_EQ((std::vector<std::int32_t>{object->start, object->end, object->sections.at(0)}), c.framesAfter);
-            if (!c.typed) EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
-            if (c.typed) {
+            if (!c.typed) {
+                EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+            } else {
                 // One step takes the whole change back.
                 undo->undo();
                 EXPECT_EQ(object->end, 129);

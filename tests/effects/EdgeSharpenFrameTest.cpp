@@ -58,8 +58,9 @@ TEST_F(EdgeSharpenFrameTest, SharpensTheObjectAndTheFrameBelowAFilterObject) {
     // Each half pushed away from the other towards the step, never past 0 or the alpha.
     for (std::uint32_t x = 28; x < 35; ++x) {
         const float here = pixelOf(image, x, 18)[0], next = pixelOf(image, x + 1, 18)[0];
-        if (x < 31) EXPECT_LT(next, here) << x;
-        if (x > 31) EXPECT_LT(next, here) << x;
+        if (x != 31) {
+            EXPECT_LT(next, here) << x;
+        }
     }
     EXPECT_LT(pixelOf(image, 31, 18)[0], 0.2f);
     EXPECT_GT(pixelOf(image, 32, 18)[0], 0.8f);

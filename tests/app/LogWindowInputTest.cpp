@@ -522,7 +522,9 @@ TEST_F(LogWindowInputTest, TheHorizontalBarMovesTheTextWithinTheView) {
             for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
             return std::make_pair(w, pixels);
         };
-        const auto [w, atStart] = frame();
+        const auto start = frame();
+        const int w = start.first;
+        const std::vector<std::uint32_t>& atStart = start.second;
         // Pixels of the view whose neighbour `shift` columns to the right at the start differs from them.
         const auto shiftedBy = [&](const std::vector<std::uint32_t>& pixels, int shift) {
             int differing = 0, inked = 0;

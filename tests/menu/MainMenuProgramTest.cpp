@@ -2916,7 +2916,7 @@ TEST_F(MainMenuTest, TargetKeysWithoutATargetChangeNothing) {
 // The multiple selection items of the bar select through the timeline's lane, and clearing the frame
 // range tells the listeners (-1, -1).
 TEST_F(MainMenuTest, TheSelectionItemsOfTheBarSelectAndClearTheRange) {
-    run([this](Component::EditComponent& panel) {
+    run([&](Component::EditComponent& panel) {
         addObject(0, 0, 20);
         addObject(1, 21, 40);
         addObject(2, 30, 50);

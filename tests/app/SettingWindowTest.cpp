@@ -2953,6 +2953,39 @@ TEST_F(SettingWindowTest, ShortcutKeysTypedIntoAFocusedFieldOnlyEditItsText) {
     });
 }
 
+// The time window lets go of an item whose movement the user changes to one without time control, and
+// its title goes back to the bar's own text.
+TEST_F(SettingWindowTest, TheTimeWindowLetsGoOfAnItemWhoseMovementLosesItsTimeControl) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        auto& times = *System::Singleton<Component::EffectTimeSettingComponent>::instance();
+        times.showWindowTargetMovement = 1;
+        const auto choose = [this](const std::wstring& text) {
+            Window::PopupMenu::setTracker([text](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                return entryId(menu.model(), text);
+            });
+            Component::EffectItemNumberControl* number = numberRow(L"X");
+            ASSERT_NE(number, nullptr);
+            ASSERT_NE(number->movementButton, nullptr);
+            scrollIntoView(*number);
+            const Window::WindowControl& button = *number->movementButton;
+            clickAt(button.controlRect.left + 6, centreY(button), true);
+            Window::PopupMenu::setTracker({});
+        };
+        choose(L"直線移動(時間制御)");
+        ASSERT_FALSE(times.isHidden());
+        ASSERT_NE(times.curve.item(), nullptr);
+        EXPECT_NE(times.titleText, L"時間制御");
+        choose(L"直線移動");
+        Component::EffectItemNumberControl* number = numberRow(L"X");
+        ASSERT_NE(number, nullptr);
+        ASSERT_TRUE(number->item->movement());
+        ASSERT_FALSE(number->item->movement()->isTimeControlled());
+        EXPECT_FALSE(times.curve.target);
+        EXPECT_EQ(times.title.titleText.text, L"時間制御");
+    });
+}
+
 }  // namespace
 
 // The two edge checks of エッジ抽出 exclude each other on every selected object, not only on the one the

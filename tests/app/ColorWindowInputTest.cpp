@@ -976,6 +976,34 @@ TEST_F(ColorWindowInputTest, TheSwitchMenuCreatesALabelledPaletteAndRenamesItInA
 
 namespace {
 
+// Under a language the hover information of a named cell carries the translated captions, while the preset
+// name, the palette's name and its label stay as the user wrote them.
+TEST_F(ColorWindowInputTest, UnderALanguageTheCellsHoverInformationTranslatesItsCaptionsOnly) {
+    const std::filesystem::path folder = dir.path() / "data" / "Default";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "grp.two.palette", std::ios::binary) << "0=102030\r\n1=405060|深い青\r\n";
+    std::wstring tip;
+    runWithWindow([&] {
+        const ::Test::InstalledLanguage language(
+            dir,
+            "[Message]\n\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88\xE5\x90\x8D=Preset\n"
+            "\xE3\x83\x91\xE3\x83\xAC\xE3\x83\x83\xE3\x83\x88=Palette\n");
+        ASSERT_TRUE(language.active());
+        auto& w = showColorWindow();
+        w.palette.setCurrentPalette(L"grp.two");
+        ASSERT_EQ(w.palette.currentKey(), L"grp.two");
+        const auto& box = w.palette.controlRect;
+        hoverAt(box.left + box.width / 8 + box.width / 16, box.top + box.height / 16);  // cell 1
+        EXPECT_EQ(w.palette.hoveredCell, 1);
+        tip = Window::ToolTips::text();
+    });
+    EXPECT_EQ(tip, L"Preset : 深い青\nPalette : two (grp)\nR : 64\nG : 80\nB : 96");
+}
+
+}  // namespace
+
+namespace {
+
 // The pipette on the title bar: the title asks for a click, a click on the screen takes the colour under the
 // pointer (here a palette cell's) into the item as one step and restores the title; Escape ends a pick
 // with nothing taken.

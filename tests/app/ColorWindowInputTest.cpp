@@ -896,6 +896,114 @@ TEST_F(ColorWindowInputTest, TheSwitchButtonChoosesAPaletteThatTheGridShowsAndTh
 
 namespace {
 
+// The title bar's switch menu makes and renames palettes through the program's own name dialog: a palette
+// made with a label and a name is the file "<label>.<name>.palette" in the default folder, shown in the
+// grid and checked in the label's sub-menu, whose entry is checked too; renaming it to the same name in
+// another case asks nothing and moves its file.
+TEST_F(ColorWindowInputTest, TheSwitchMenuCreatesALabelledPaletteAndRenamesItInAnotherCaseWithoutAQuestion) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        ASSERT_FALSE(w.title.bitmapButtons.empty());
+        const Window::WindowControl& button = *w.title.bitmapButtons.front();
+        const auto openMenu = [&](const wchar_t* command, Ui::MenuItems* shown = nullptr) {
+            Ui::Testing::scriptPopupMenuChoice([command, shown](const Ui::MenuItems& items) {
+                if (shown) *shown = items;
+                return command ? commandAt(items, command) : 0u;
+            });
+            leftClick(centreX(button), centreY(button));
+            Ui::processPendingMessages();
+        };
+        const auto fileOf = [](const wchar_t* key) {
+            return std::filesystem::path(System::wideToUtf8(Effect::PaletteManager::getPaletteFilePath(key)));
+        };
+        // Each answer records the title and the fields the dialog opened with, types the given values, and
+        // presses OK.
+        std::vector<std::wstring> opened;
+        const auto answer = [&](const wchar_t* name, const wchar_t* label) {
+            Ui::Testing::scriptDialogAnswer([&opened, name, label](Ui::ControlHandle dialog) {
+                std::wstring seen = Ui::dialogTitle(dialog);
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                    if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+                        seen += L"|" + Ui::controlText(control);
+                        Ui::setControlText(control, name);
+                    }
+                }
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                    if (Ui::kindOf(control) == Ui::ControlKind::ComboBox) {
+                        seen += L"|" + Ui::controlText(control);
+                        Ui::setControlText(control, label);
+                    }
+                }
+                opened.push_back(seen);
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                        Ui::Testing::clickControl(control);
+            });
+        };
+        (void)Ui::Testing::takeMessageBoxes();
+
+        answer(L"b", L"a");
+        openMenu(L"新しいパレットを作成");
+        EXPECT_EQ(opened, (std::vector<std::wstring>{L"パレットを作成 - 色設定||"}));
+        EXPECT_TRUE(std::filesystem::is_regular_file(fileOf(L"a.b")));
+        EXPECT_EQ(w.palette.currentKey(), L"a.b");
+        EXPECT_EQ(std::wstring(w.selectPalette), L"a.b");
+
+        Ui::MenuItems shown;
+        openMenu(nullptr, &shown);
+        ASSERT_FALSE(shown.empty());
+        const Ui::MenuItem& group = shown.front();
+        EXPECT_EQ(group.text, L"a");
+        EXPECT_TRUE(group.checked);
+        EXPECT_TRUE(group.radioCheck);
+        ASSERT_EQ(group.children.size(), 1u);
+        EXPECT_EQ(group.children[0].text, L"b");
+        EXPECT_TRUE(group.children[0].checked);
+
+        opened.clear();
+        answer(L"B", L"a");
+        openMenu(L"パレット名を変更");
+        EXPECT_EQ(opened, (std::vector<std::wstring>{L"パレット名を変更|b|a"}));
+        for (const auto& asked : Ui::Testing::takeMessageBoxes())
+            ADD_FAILURE() << "asked: " << System::wideToUtf8(asked.request.text);
+        EXPECT_EQ(w.palette.currentKey(), L"a.B");
+        EXPECT_TRUE(std::filesystem::is_regular_file(fileOf(L"a.B")));
+        EXPECT_FALSE(std::filesystem::exists(fileOf(L"a.b")));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Under a language the hover information of a named cell carries the translated captions, while the preset
+// name, the palette's name and its label stay as the user wrote them.
+TEST_F(ColorWindowInputTest, UnderALanguageTheCellsHoverInformationTranslatesItsCaptionsOnly) {
+    const std::filesystem::path folder = dir.path() / "data" / "Default";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "grp.two.palette", std::ios::binary) << "0=102030\r\n1=405060|深い青\r\n";
+    std::wstring tip;
+    runWithWindow([&] {
+        const ::Test::InstalledLanguage language(
+            dir,
+            "[Message]\n\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88\xE5\x90\x8D=Preset\n"
+            "\xE3\x83\x91\xE3\x83\xAC\xE3\x83\x83\xE3\x83\x88=Palette\n");
+        ASSERT_TRUE(language.active());
+        auto& w = showColorWindow();
+        w.palette.setCurrentPalette(L"grp.two");
+        ASSERT_EQ(w.palette.currentKey(), L"grp.two");
+        const auto& box = w.palette.controlRect;
+        hoverAt(box.left + box.width / 8 + box.width / 16, box.top + box.height / 16);  // cell 1
+        EXPECT_EQ(w.palette.hoveredCell, 1);
+        tip = Window::ToolTips::text();
+    });
+    EXPECT_EQ(tip, L"Preset : 深い青\nPalette : two (grp)\nR : 64\nG : 80\nB : 96");
+}
+
+}  // namespace
+
+namespace {
+
 // The pipette on the title bar: the title asks for a click, a click on the screen takes the colour under the
 // pointer (here a palette cell's) into the item as one step and restores the title; Escape ends a pick
 // with nothing taken.

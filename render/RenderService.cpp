@@ -47,6 +47,8 @@ void RenderService::stop() {
 std::vector<const char*> RenderService::stopUntil(std::chrono::steady_clock::time_point deadline) {
     stopPlayer();
     std::vector<Worker::WorkerThread*> running;
+    // The audio worker first: it lets go of video renders that wait for its pre-input buffers, which
+    // would otherwise hold the video threads until the deadline.
     if (audio_) audio_->stopUntil(deadline, running);
     if (video_) video_->stopUntil(deadline, running);
     // A thread that only waited for a stuck one (a walk flushing its object thread) is let go once that

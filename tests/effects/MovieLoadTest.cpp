@@ -9,6 +9,7 @@
 #include "effects/MovieLoad.h"
 #include "media/YUVformat.h"
 #include "plugin/AviFixture.h"
+#include "render/CacheService.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -118,12 +119,22 @@ TEST_F(MovieLoadTest, SoundAndFactsFollowTheFile) {
     EXPECT_EQ(movie->withAudio.value, 0);
     EXPECT_EQ(movie->getTrackInfo(0), 0u);
     EXPECT_EQ(movie->getTrackInfo(1), 0u);
+    // The waveform is built in the background on the first request: ask, wait for the build, ask again.
+    std::shared_ptr<const std::vector<std::uint16_t>> waveform;
+    const auto builtWaveform = [&] {
+        movie->getWaveformBuffer(waveform);
+        Cache::CacheService::instance()->waveform.store.flush();
+        movie->getWaveformBuffer(waveform);
+        return waveform;
+    };
+    EXPECT_EQ(builtWaveform(), nullptr) << "a file without sound has no waveform";
 
     movie->file.setPath(sound);
     EXPECT_TRUE(command(movie, ItemCommandRequest::ItemChanged, object, &movie->file));
     EXPECT_EQ(movie->withAudio.value, 1);
     EXPECT_EQ(movie->getTrackInfo(0), 1u);
     EXPECT_EQ(movie->getTrackInfo(1), 1u);
+    EXPECT_NE(builtWaveform(), nullptr);
     // A single-track file has no トラック row.
     movie->updateItemVisibility();
     EXPECT_EQ(movie->track.hasControl, 0);
@@ -429,6 +440,28 @@ TEST_F(MovieLoadTest, TheChosenColourSpaceConvertsTheColours) {
     EXPECT_TRUE(menu.runCommand(spaces.entries[2].id));
     EXPECT_EQ(movie->yuv.format, 2);
     EXPECT_NEAR(greenAtCentre(), y - 0.468124f * 0.5f, 0.02f) << "BT.709";
+}
+
+}  // namespace
+
+namespace {
+
+// A frame whose data the reader cannot decode shows nothing, and only that frame: the frames around it
+// still draw, also when the object comes back to them after the failed one.
+TEST_F(MovieLoadTest, AFrameThatCannotBeDecodedIsEmptyForThatFrameOnly) {
+    Fixture::AviStreams s;
+    s.videoFormat = Fixture::bitmapHeader(kSide, kSide, 32, 0);
+    s.rate = 30;
+    for (const Px& c : kFrameColour) s.frames.push_back(colourFrame(c));
+    s.frames[1] = "xy";  // far shorter than a frame of the declared size
+    addMovie(writeFile("damaged.avi", Fixture::avi(s, Fixture::AviIndex::RelativeIdx1)));
+    ASSERT_EQ(object->end - object->start + 1, 3);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(imagesMatch(renderFrame(0), showing(kFrameColour[0]), kHalfRelative));
+        EXPECT_TRUE(imagesMatch(renderFrame(1), backgroundImage(), kHalfRelative));
+        EXPECT_TRUE(imagesMatch(renderFrame(2), showing(kFrameColour[2]), kHalfRelative));
+    }
 }
 
 }  // namespace

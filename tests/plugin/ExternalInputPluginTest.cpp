@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "effects/MovieLoad.h"
 #include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
 #include "platform/os/SharedLibrary.h"
@@ -175,6 +176,22 @@ TEST_F(ExternalInputPluginTest, TracksAreCountedAndChosenAndARefusedTrackClosesT
     const int closes = fixture().closes;
     EXPECT_EQ(open(Plugin::InputService::kVideo, 5), nullptr);
     EXPECT_EQ(fixture().closes, closes + 1);
+}
+
+// A movie input over a reader's file of three sound tracks: its トラック row offers them, and a saved track
+// beyond them reads the last one.
+TEST_F(ExternalInputPluginTest, AMovieInputOffersTheTracksOfAReadersFile) {
+    install("fixture_input.mbi2");
+    start();
+    reset();
+    Effect::MovieLoad movie;
+    movie.file.setPath(dir.path().wstring() + L"/tracks.fxm");
+    movie.updateItemVisibility();
+    EXPECT_EQ(movie.track.hasControl, 1);
+    EXPECT_EQ(movie.track.maximum, 2);
+    EXPECT_EQ(movie.getTrackInfo(1), 3u);
+    movie.track.value = 5;
+    EXPECT_EQ(movie.chosenTrack(), 2u);
 }
 
 // A reader without tracks: the flags come from the table's own bits only, the plug-in is never asked for

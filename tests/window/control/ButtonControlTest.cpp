@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,8 +15,10 @@
 
 #include "ControlFixture.h"
 #include "media/ImageService.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/ThreadTimer.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "support/LogCapture.h"
 #include "system/Exception.h"
@@ -298,6 +301,42 @@ TEST_F(ButtonControlTest, RepeatTimingStaysWithinTheKeyboardSettingsRange) {
         system.keyRepeatInterval = c.interval;
         EXPECT_EQ(Control::RepeatClickButtonControl::repeatDelay(), c.wantDelay) << c.delay;
         EXPECT_EQ(Control::RepeatClickButtonControl::repeatInterval(), c.wantInterval) << c.interval;
+    }
+    std::tie(system.keyRepeatDelay, system.keyRepeatInterval) = saved;
+}
+
+// Held in the running loop, the button waits the keyboard delay before its first repeat and then repeats at
+// the keyboard interval. Timers never fire early, so only lower bounds are checked: a long delay with a short
+// interval, then a short delay with a long interval, tells the two apart.
+TEST_F(ButtonControlTest, AHeldRepeatButtonWaitsTheKeyboardDelayThenRepeatsAtTheInterval) {
+    using Clock = std::chrono::steady_clock;
+    auto& system = System::Singleton<Setting::SettingService>::instance()->system;
+    const auto saved = std::pair{system.keyRepeatDelay, system.keyRepeatInterval};
+    struct Case {
+        std::int32_t delay, interval;
+    };
+    for (const Case c : {Case{1000, 30}, Case{250, 500}}) {
+        SCOPED_TRACE(c.delay);
+        system.keyRepeatDelay = c.delay;
+        system.keyRepeatInterval = c.interval;
+        Control::RepeatClickButtonControl button(&*container, 10, 10, 20, 20, &Control::IconShape::Plus);
+        std::vector<Clock::time_point> clicks;
+        button.clickCallback = [&](Control::ButtonControl&) {
+            clicks.push_back(Clock::now());
+            if (clicks.size() == 3) Ui::postQuitMessage(0);
+        };
+        at(Message::MouseMove, 15, 15);
+        at(Message::LButtonDown, 15, 15, Ui::MouseLeft);
+        ASSERT_EQ(clicks.size(), 1u);
+        // Only tells a repeat that never comes from one that does.
+        const std::uintptr_t guard = Ui::setThreadTimer(0, 20000, [](std::uintptr_t) { Ui::postQuitMessage(-1); });
+        EXPECT_EQ(Ui::runMessageLoop(), 0);
+        Ui::killThreadTimer(guard);
+        at(Message::LButtonUp, 15, 15);
+        ASSERT_EQ(clicks.size(), 3u);
+        EXPECT_GE(clicks[1] - clicks[0], std::chrono::milliseconds(c.delay - 5));
+        EXPECT_GE(clicks[2] - clicks[1], std::chrono::milliseconds(c.interval - 5));
+        EXPECT_EQ(button.repeatTimer.id(), 0u);
     }
     std::tie(system.keyRepeatDelay, system.keyRepeatInterval) = saved;
 }

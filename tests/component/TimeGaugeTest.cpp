@@ -88,6 +88,33 @@ TEST_F(TimeGaugeTest, TicksStandAtTheMinimumSpacingAndEveryTenthIsALabelledMajor
     });
 }
 
+// A view scrolled a little past a major tick: that tick's label starts left of the ruler and shows only
+// its right part, and nothing of it lands on the header to the ruler's left.
+TEST_F(TimeGaugeTest, ALabelLeftOfTheRulerShowsItsRightPartOnly) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 1000);
+        panel.refreshView();
+        edit().setCurrentFrame(500);
+        panel.setFrameZoom(Edit::FrameZoom(10000), 0, true);
+        panel.setScrollPosition(0, 0);
+        panel.procPaint();
+        std::vector<std::uint32_t> header;
+        for (int x = kLeft - 20; x < kLeft; ++x)
+            for (int y = 0; y < 12; ++y) header.push_back(pixel(x, y));
+        panel.setScrollPosition(0, 5);
+        ASSERT_EQ(scene().displayFrame, 5);
+        panel.procPaint();
+        int labelled = 0;
+        for (int x = kLeft; x < kLeft + 50; ++x)
+            for (int y = 0; y < 12; ++y) labelled += pixel(x, y) != kBackground;
+        EXPECT_GT(labelled, 0) << "the right part of the label of frame 0";
+        std::vector<std::uint32_t> after;
+        for (int x = kLeft - 20; x < kLeft; ++x)
+            for (int y = 0; y < 12; ++y) after.push_back(pixel(x, y));
+        EXPECT_EQ(after, header);
+    });
+}
+
 TEST_F(TimeGaugeTest, TheRangeBandAndTheCursorAreDrawnAsTheSettingsSay) {
     run([&](EditComponent& panel) {
         addObject(0, 0, 1000);

@@ -735,6 +735,31 @@ TEST_F(MoviePlayerTest, WithoutSoundPicturesStillPlay) {
     player().stop(false);
 }
 
+// A sound card missing at one playback (unplugged, busy) is looked for again at the next: the pictures
+// play silently the first time and with sound once the card answers.
+TEST_F(MoviePlayerTest, ASoundCardMissingAtOnePlaybackIsTriedAgainAtTheNext) {
+    int asked = 0;
+    Media::XAudio2Service output([&asked]() -> std::unique_ptr<Platform::Audio::OutputDevice> {
+        if (asked++ == 0) return nullptr;
+        return std::make_unique<Platform::Audio::NullDevice>();
+    });
+    player().setAudioOutput(&output);
+    scene().length = 100;
+    player().play(Render::kTaskPlayerEdit, true);
+    for (int i = 0; i < 4; ++i) tick();
+    EXPECT_FALSE(output.hasPlayer());
+    EXPECT_FALSE(output.started);
+    player().stop(false);
+
+    player().play(Render::kTaskPlayerEdit, true);
+    for (int i = 0; i < 4 && !output.started; ++i) tick();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(output.hasPlayer());
+    EXPECT_TRUE(output.started);
+    player().stop(false);
+    EXPECT_FALSE(output.started);
+}
+
 // A device that refuses to start or to stop: a WARN, the sound goes, the pictures go on, and the stop
 // that every edit command runs first does not fail.
 TEST_F(MoviePlayerTest, ASoundDeviceThatFailsToStartOrStopDropsTheSoundAndThePicturesGoOn) {

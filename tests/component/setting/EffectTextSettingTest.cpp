@@ -34,6 +34,32 @@ using TextWindowTest = SettingProgram;
 
 std::filesystem::path fixture(const char* name) { return std::filesystem::path(MOBRIX_SETTING_FIXTURES) / name; }
 
+// Clicks into the middle of the window's editor, as the user does before typing.
+void clickIntoEditor(Component::EffectTextSettingComponent& window) {
+    namespace T = Platform::Ui::Testing;
+    const Component::EffectTextSettingControl& editor = window.editor;
+    const Platform::Ui::WindowHandle shownIn = window.controlWindow();
+    const int x = editor.controlRect.left + editor.controlRect.width / 2;
+    const int y = editor.controlRect.top + editor.controlRect.height / 2;
+    T::sendMouseEvent(shownIn, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
+    T::sendMouseEvent(shownIn, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
+    T::sendMouseEvent(shownIn, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
+    Platform::Ui::processPendingMessages();
+}
+
+// Presses and releases a key in the window with Ctrl and Shift held as `modifiers` says.
+void typeInto(Component::EffectTextSettingComponent& window, int qtKey, int modifiers, const std::wstring& typed) {
+    namespace T = Platform::Ui::Testing;
+    const Platform::Ui::WindowHandle shownIn = window.controlWindow();
+    T::clearKeyState();
+    T::setKeyDown(Platform::Ui::VirtualKey::Control, (modifiers & T::ControlModifier) != 0);
+    T::setKeyDown(Platform::Ui::VirtualKey::Shift, (modifiers & T::ShiftModifier) != 0);
+    T::sendKeyEvent(shownIn, true, qtKey, modifiers, typed, false);
+    T::sendKeyEvent(shownIn, false, qtKey, modifiers, typed, false);
+    Platform::Ui::processPendingMessages();
+    T::clearKeyState();
+}
+
 TEST(TextTagTest, TheTagAroundAPositionAndTheFieldUnderTheCaret) {
     const std::wstring text = L"ab<#ff0000,00ff00>cd<s34,Font>";
     const struct {
@@ -204,21 +230,9 @@ TEST_F(TextWindowTest, KeysTypedIntoTheEditorUndoOnlyTheTargetAndWrapTheSelectio
         auto& otherItem = SettingProgram::item<Effect::EffectItemText>(*other, L"テキスト", L"テキスト");
 
         namespace T = Platform::Ui::Testing;
-        const Platform::Ui::WindowHandle shownIn = window.controlWindow();
-        const int x = editor.controlRect.left + editor.controlRect.width / 2;
-        const int y = editor.controlRect.top + editor.controlRect.height / 2;
-        T::sendMouseEvent(shownIn, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
-        T::sendMouseEvent(shownIn, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
-        T::sendMouseEvent(shownIn, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
-        Platform::Ui::processPendingMessages();
+        clickIntoEditor(window);
         const auto type = [&](int qtKey, int modifiers, const std::wstring& typed) {
-            T::clearKeyState();
-            T::setKeyDown(Platform::Ui::VirtualKey::Control, (modifiers & T::ControlModifier) != 0);
-            T::setKeyDown(Platform::Ui::VirtualKey::Shift, (modifiers & T::ShiftModifier) != 0);
-            T::sendKeyEvent(shownIn, true, qtKey, modifiers, typed, false);
-            T::sendKeyEvent(shownIn, false, qtKey, modifiers, typed, false);
-            Platform::Ui::processPendingMessages();
-            T::clearKeyState();
+            typeInto(window, qtKey, modifiers, typed);
         };
         constexpr int kQtKeyRight = 0x01000014;
         type('A', T::NoModifier, L"a");
@@ -270,20 +284,9 @@ TEST_F(TextWindowTest, TheEditorUndoesWithTheKeysAssignedToTheUndoAndRedoCommand
         auto& item = SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト");
 
         namespace T = Platform::Ui::Testing;
-        const Platform::Ui::WindowHandle shownIn = window.controlWindow();
-        const int x = editor.controlRect.left + editor.controlRect.width / 2;
-        const int y = editor.controlRect.top + editor.controlRect.height / 2;
-        T::sendMouseEvent(shownIn, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
-        T::sendMouseEvent(shownIn, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
-        T::sendMouseEvent(shownIn, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
-        Platform::Ui::processPendingMessages();
+        clickIntoEditor(window);
         const auto type = [&](int qtKey, int modifiers, const std::wstring& typed) {
-            T::clearKeyState();
-            T::setKeyDown(Platform::Ui::VirtualKey::Control, (modifiers & T::ControlModifier) != 0);
-            T::sendKeyEvent(shownIn, true, qtKey, modifiers, typed, false);
-            T::sendKeyEvent(shownIn, false, qtKey, modifiers, typed, false);
-            Platform::Ui::processPendingMessages();
-            T::clearKeyState();
+            typeInto(window, qtKey, modifiers, typed);
         };
         constexpr int kQtKeyF2 = 0x01000031, kQtKeyF3 = 0x01000032;
         type('A', T::NoModifier, L"a");
@@ -664,21 +667,9 @@ TEST_F(TextWindowTest, CtrlWithEachArrowAndTheKeypadMinusWrapTheSelectionInTheir
         auto& item = SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト");
 
         namespace T = Platform::Ui::Testing;
-        const Platform::Ui::WindowHandle shownIn = window.controlWindow();
-        const int x = editor.controlRect.left + editor.controlRect.width / 2;
-        const int y = editor.controlRect.top + editor.controlRect.height / 2;
-        T::sendMouseEvent(shownIn, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
-        T::sendMouseEvent(shownIn, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
-        T::sendMouseEvent(shownIn, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
-        Platform::Ui::processPendingMessages();
+        clickIntoEditor(window);
         const auto type = [&](int qtKey, int modifiers, const std::wstring& typed) {
-            T::clearKeyState();
-            T::setKeyDown(Platform::Ui::VirtualKey::Control, (modifiers & T::ControlModifier) != 0);
-            T::setKeyDown(Platform::Ui::VirtualKey::Shift, (modifiers & T::ShiftModifier) != 0);
-            T::sendKeyEvent(shownIn, true, qtKey, modifiers, typed, false);
-            T::sendKeyEvent(shownIn, false, qtKey, modifiers, typed, false);
-            Platform::Ui::processPendingMessages();
-            T::clearKeyState();
+            typeInto(window, qtKey, modifiers, typed);
         };
         constexpr int kQtKeyLeft = 0x01000012, kQtKeyUp = 0x01000013, kQtKeyRight = 0x01000014, kQtKeyDown = 0x01000015;
         type('A', T::NoModifier, L"a");

@@ -39,6 +39,16 @@ using Message = Ui::Message;
 
 class LogWindowInputTest : public PanelTest::PanelProgram<Component::LogComponent> {
 protected:
+    // Right-clicks the view and chooses the entry of that text from its menu.
+    void chooseFromViewMenu(const wchar_t* text) {
+        Window::PopupMenu::setTracker([text](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == text) return entry.id;
+            return 0;
+        });
+        rightClickAt(centreX(panel->view), centreY(panel->view));
+        Window::PopupMenu::setTracker({});
+    }
     // Lets the view's timer run, 20 ms at a time, while `busy` holds (at most `tries` times).
     template <class Busy>
     static void waitWhile(Busy busy, int tries = 50) {
@@ -125,13 +135,7 @@ TEST_F(LogWindowInputTest, LinesFromOtherThreadsAreFollowedAndCopiedNewestFirst)
         EXPECT_NE(shown.front().text.find("the last line"), std::string::npos);
 
         // "ログをコピー" from the menu: every kept line, newest first, each ending in CR LF.
-        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
-            for (const Window::MenuEntry& entry : menu.model().entries)
-                if (entry.text == L"ログをコピー") return entry.id;
-            return 0;
-        });
-        rightClickAt(centreX(log.view), centreY(log.view));
-        Window::PopupMenu::setTracker({});
+        chooseFromViewMenu(L"ログをコピー");
         std::wstring copied;
         ASSERT_TRUE(System::Clipboard::getText(copied));
         std::vector<std::wstring> lines;
@@ -149,13 +153,7 @@ TEST_F(LogWindowInputTest, ClearingFromTheMenuEmptiesTheViewAtOnceAndTheNextLine
         Component::LogComponent& log = *panel;
         fillLog();
         const std::uint32_t counter = System::Singleton<System::Log::Logger>::instance()->lineCount.load();
-        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
-            for (const Window::MenuEntry& entry : menu.model().entries)
-                if (entry.text == L"ログをクリア") return entry.id;
-            return 0;
-        });
-        rightClickAt(centreX(log.view), centreY(log.view));
-        Window::PopupMenu::setTracker({});
+        chooseFromViewMenu(L"ログをクリア");
         EXPECT_TRUE(log.view.visibleLines().empty());
         EXPECT_EQ(System::Singleton<System::Log::Logger>::instance()->lineCount.load(), counter);
         EXPECT_EQ(log.verticalBar.minimum, -1);
@@ -625,13 +623,7 @@ TEST_F(LogWindowInputTest, CopiedLinesShowCompilerLambdaNamesShortened) {
         System::Log::info("Edit::EditService::<lambda_7f3a>::operator ()::<lambda_11>::operator ()", "%s", "saved");
         waitWhile([&] { return log.view.totalLines != 1; });
         ASSERT_EQ(log.view.totalLines, 1);
-        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
-            for (const Window::MenuEntry& entry : menu.model().entries)
-                if (entry.text == L"ログをコピー") return entry.id;
-            return 0;
-        });
-        rightClickAt(centreX(log.view), centreY(log.view));
-        Window::PopupMenu::setTracker({});
+        chooseFromViewMenu(L"ログをコピー");
         std::wstring copied;
         ASSERT_TRUE(System::Clipboard::getText(copied));
         EXPECT_NE(copied.find(L"[Edit::EditService::<lambda>::<lambda>] saved\r\n"), std::wstring::npos)
